@@ -1,0 +1,2 @@
+// The demo game starts here.
+@@TOP
