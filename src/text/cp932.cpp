@@ -17,20 +17,26 @@ size_t CharBoundaryAtOrBefore(std::string_view s, size_t maxBytes) {
 
 std::string LowerAscii(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = AsciiLower(c);
+  for (size_t i = 0; i < r.size(); i += CharLength(r, i)) r[i] = AsciiLower(r[i]);
   return r;
 }
 
 std::string UpperAscii(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = AsciiUpper(c);
+  for (size_t i = 0; i < r.size(); i += CharLength(r, i)) r[i] = AsciiUpper(r[i]);
   return r;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  // The second byte of a double-byte character (it may be 'A'-'Z') is compared exactly.
+  for (size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    if (CharLength(a, i) == 2) {
+      if (a[i + 1] != b[i + 1]) return false;
+      ++i;
+    }
+  }
   return true;
 }
 

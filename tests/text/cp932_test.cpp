@@ -21,6 +21,11 @@ TEST(Cp932, CaseFoldingTouchesAsciiLettersOnly) {
   EXPECT_EQ(UpperAscii(s), "ABC\x95\x5C\x82\x81Z");
   EXPECT_TRUE(EqualsNoCase("System\\ETC", "system\\etc"));
   EXPECT_FALSE(EqualsNoCase("a", "ab"));
+  // "ア" is 0x83 0x41: its second byte is an 'A' that must not be folded.
+  EXPECT_EQ(LowerAscii("\x83\x41Z"), "\x83\x41z");
+  EXPECT_EQ(UpperAscii("\x83\x61z"), "\x83\x61Z");
+  EXPECT_FALSE(EqualsNoCase("\x83\x41", "\x83\x61"));
+  EXPECT_TRUE(EqualsNoCase("\x83\x41A", "\x83\x41a"));
 }
 
 TEST(Cp932, BoundaryNeverSplitsADoubleByteCharacter) {
