@@ -1,0 +1,343 @@
+#include "script/reader.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "script/error_log.h"
+#include "script/line_filter.h"
+#include "script/regex_service.h"
+#include "script/short_string.h"
+#include "script/text_utils.h"
+#include "storage/game_files.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+using text::CharLength;
+using text::operator""_sj;
+
+namespace {
+
+// Cuts the line at the first "//" outside a double-byte character. Quotes do
+// not protect it.
+void RemoveLineComment(std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); i += CharLength(s, i)) {
+    if (s[i] == '/' && s[i + 1] == '/') {
+      s.resize(i);
+      return;
+    }
+  }
+}
+
+// Drops "/* ... */" parts; open carries an unclosed comment to the next line.
+// A "*/" outside a comment is removed as well.
+void RemoveBlockComments(std::string& s, bool& open) {
+  if (!open && s.find('*') == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = CharLength(s, i);
+    if (len == 1 && i + 1 < s.size()) {
+      if (s[i] == '*' && s[i + 1] == '/') {
+        open = false;
+        i += 2;
+        continue;
+      }
+      if (!open && s[i] == '/' && s[i + 1] == '*') {
+        open = true;
+        i += 2;
+        continue;
+      }
+    }
+    if (!open) out.append(s, i, len);
+    i += len;
+  }
+  s = std::move(out);
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string IncludeKey(std::string_view name) {
+  return text::LowerAscii(NormalizeGamePath(name));
+}
+
+}  // namespace
+
+TKelReader::TKelReader() {
+  for (int i = 0; i < kMacroCount; ++i)
+    macros_[static_cast<size_t>(i)].name = "%%%" + std::to_string(i);
+}
+
+void TKelReader::Reset() {
+  has_list_ = false;
+  loaded_ = false;
+  lines_.clear();
+  labels_.clear();
+  current_label_ = -1;
+  lines_since_label_ = 0;
+  current_line_ = -1;
+  column_ = 0;
+  line_text_.clear();
+  script_name_.clear();
+  ClearReplacements();
+  for (auto& m : macros_) m.value.clear();
+}
+
+// ---- Loading ----
+
+bool TKelReader::LoadScript(std::string_view name, bool force) {
+  if (!force && loaded_ && text::EqualsNoCase(name, script_name_)) return true;
+  has_list_ = true;
+  loaded_ = false;
+  lines_.clear();
+  labels_.clear();
+  current_label_ = -1;
+  std::vector<std::string> chain;
+  if (!AppendFile(name, chain)) return false;
+  script_name_ = std::string(ShortStringText(name, kShortStringCapacity));
+  loaded_ = true;
+  return true;
+}
+
+bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& chain) {
+  std::string key = IncludeKey(name);
+  if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+    static const std::string kCycle = "@@@：インクルードが循環しています："_sj;
+    ReportError(kCycle + std::string(name));
+    return false;
+  }
+  if (static_cast<int>(chain.size()) > kMaxIncludeDepth) {
+    static const std::string kDepth = "@@@：インクルードの入れ子が深すぎます："_sj;
+    ReportError(kDepth + std::string(name));
+    return false;
+  }
+  auto file = OpenGameFile(name);
+  if (!file) return false;
+  chain.push_back(std::move(key));
+  AddLines(file->View(), name, chain);
+  chain.pop_back();
+  return true;
+}
+
+void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
+                          std::vector<std::string>& chain) {
+  size_t zero = bytes.find('\0');
+  if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  bool blockOpen = false;
+  int32_t lineInFile = 0;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string line(bytes.substr(pos, end - pos));
+    pos = end;
+    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;  // CR, CR LF or LF
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+
+    RemoveLineComment(line);
+    RemoveBlockComments(line, blockOpen);
+    std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.size() > 2 && StartsWith(trimmed, "@@@")) {
+      AppendFile(trimmed.substr(3), chain);  // a failed include is skipped
+      ++lineInFile;
+      continue;
+    }
+    if (trimmed.size() > 2 && StartsWith(trimmed, "@@")) {
+      TLabelEntry e;
+      e.Name = text::LowerAscii(trimmed);
+      e.LineIndex = static_cast<int32_t>(lines_.size());
+      e.FileName = std::string(fileName);
+      e.LineInFile = lineInFile;
+      e.Raw = trimmed[2] == '!';
+      labels_.push_back(std::move(e));
+    }
+    lines_.push_back(std::move(line));
+    ++lineInFile;
+  }
+}
+
+// ---- Position ----
+
+bool TKelReader::NextLine() {
+  ++lines_since_label_;
+  return GotoLine(current_line_ + 1, 0);
+}
+
+bool TKelReader::GotoLine(int32_t line, int32_t column) {
+  line_text_.clear();
+  if (!has_list_ || line < 0 || line >= static_cast<int32_t>(lines_.size())) return false;
+  const TLabelEntry* label = CurrentLabelEntry();
+  const bool transform = !(label && label->Raw);
+  if (transform && label && OnLineEntered) OnLineEntered(label->FileName + label->Name,
+                                                         lines_since_label_);
+  current_line_ = line;
+  column_ = column;
+  std::string text = lines_[static_cast<size_t>(line)];
+  if (transform) text = TransformLine(std::move(text));
+  RemoveLineComment(text);
+  line_text_ = std::move(text);
+  return true;
+}
+
+int TKelReader::FindLabel(std::string_view name) const {
+  std::string key = text::LowerAscii(name);
+  for (size_t i = 0; i < labels_.size(); ++i)
+    if (labels_[i].Name == key) return static_cast<int>(i);
+  return -1;
+}
+
+bool TKelReader::JumpToLabel(std::string_view name, int32_t offset, int32_t column) {
+  int index = FindLabel(name);
+  if (index < 0) return false;
+  current_label_ = index;
+  lines_since_label_ = offset;
+  return GotoLine(labels_[static_cast<size_t>(index)].LineIndex + offset, column);
+}
+
+bool TKelReader::JumpToFileLabel(std::string_view file, std::string_view name) {
+  if (!text::EqualsNoCase(file, "self") && !LoadScript(file, true)) return false;
+  return JumpToLabel(name, 1, 0);
+}
+
+const TLabelEntry* TKelReader::CurrentLabelEntry() const {
+  if (current_label_ < 0 || current_label_ >= static_cast<int32_t>(labels_.size())) return nullptr;
+  return &labels_[static_cast<size_t>(current_label_)];
+}
+
+std::string TKelReader::CurrentLabel() const {
+  const TLabelEntry* e = CurrentLabelEntry();
+  return e ? e->Name : std::string();
+}
+
+int32_t TKelReader::LabelOffset() const {
+  const TLabelEntry* e = CurrentLabelEntry();
+  return e ? current_line_ - e->LineIndex : 0;
+}
+
+std::string TKelReader::FileOfLabel(std::string_view name) const {
+  int index = FindLabel(name);
+  return index < 0 ? std::string() : labels_[static_cast<size_t>(index)].FileName;
+}
+
+std::string TKelReader::PositionText() const {
+  const TLabelEntry* e = CurrentLabelEntry();
+  if (!e) return "EOF";
+  static const std::string kLine = "行,"_sj;
+  static const std::string kColumn = "桁)"_sj;
+  int64_t line = static_cast<int64_t>(e->LineInFile) + LabelOffset() + 1;
+  return e->FileName + " " + e->Name + "(" + std::to_string(line) + kLine +
+         std::to_string(column_) + kColumn;
+}
+
+// ---- Command texts ----
+
+std::string TKelReader::ReadCommand() {
+  if (!has_list_) return {};
+  if (column_ < 0) column_ = 0;
+  if (static_cast<size_t>(column_) >= line_text_.size()) NextLine();
+  std::string out;
+  const std::string& s = line_text_;
+  size_t i = static_cast<size_t>(column_);
+  if (i > s.size()) i = s.size();
+  int braces = 0;
+  bool quoted = false;
+  int backslashes = 0;
+  while (i < s.size()) {
+    size_t len = CharLength(s, i);
+    char c = s[i];
+    if (len == 2) {
+      out.append(s, i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '\t') {
+      ++i;
+      continue;
+    }
+    if (c == '{') {
+      ++braces;
+    } else if (c == '}') {
+      --braces;
+    } else if (braces == 0) {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == '\\' && !quoted && ++backslashes == 2) {
+        break;
+      }
+    }
+    out.push_back(c);
+    ++i;
+  }
+  column_ = static_cast<int32_t>(i);
+  std::string_view trimmed = TrimBlanks(out);
+  if (trimmed.size() > 1 && StartsWith(trimmed, "@@")) {
+    current_label_ = FindLabel(trimmed);
+    lines_since_label_ = 0;
+  }
+  return out;
+}
+
+// ---- Line transformations ----
+
+std::string TKelReader::TransformLine(std::string text) const {
+  if (replace_enabled_) {
+    if (LineFilter* filter = GetLineFilter()) text = filter->Replace(text);
+    if (used_replacements_ > 0) text = ApplyReplacements(std::move(text));
+  }
+  // Every macro name starts with "%%%": without one, no macro can match.
+  if (text.find("%%%") != std::string::npos) {
+    for (const auto& m : macros_) text = ReplaceAllNoCase(text, m.name, m.value);
+  }
+  if (text.empty()) text = empty_line_prefix_;
+  if (!text.empty()) {
+    char c = text[0];
+    if (c != '\t' && c != ' ' && c != '/' && c != '@' && c != '\\')
+      text.insert(0, text_line_prefix_);
+  }
+  return text;
+}
+
+std::string TKelReader::ApplyReplacements(std::string text) const {
+  text += "\r\n";
+  for (const auto& r : replacements_) {
+    if (r.Search.empty()) continue;
+    switch (r.Mode) {
+      case 0:
+        text = ReplaceAllNoCase(text, r.Search, r.Replacement);
+        break;
+      case 1:
+        if (!RegexMatch(r.Search, text).empty()) text.insert(0, r.Replacement);
+        break;
+      case 2:
+      case 4:
+        if (RegexService* regex = GetRegexService()) {
+          std::string out;
+          if (regex->Subst(r.Search, text, out)) text = std::move(out);
+        }
+        break;
+      case 3: {
+        auto pieces = RegexSplit(r.Search, text, 32);
+        if (!pieces.empty()) {
+          std::string joined;
+          for (const auto& p : pieces) joined += r.Replacement + p;
+          text = std::move(joined);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace kel

@@ -1,0 +1,372 @@
+#include "script/reader.h"
+
+#include <gtest/gtest.h>
+
+#include "script/error_log.h"
+#include "script/line_filter.h"
+#include "script/regex_service.h"
+#include "script/script_fixture.h"
+
+namespace kel {
+namespace {
+
+using test::ScriptFolder;
+using test::Sj;
+using List = std::vector<std::string>;
+
+TEST(Reader, CommentsAreRemovedAndLinesKept) {
+  ScriptFolder f;
+  f.Raw("a.s",
+        "@@a\r\n"
+        "\\m,\"x//y\"\r\n"          // quotes do not protect "//"
+        "one /* two\r\n"
+        "three */ four\r\n"
+        "/* x // y */ z\r\n"        // the line comment cuts the closer off
+        "still in comment\r\n"
+        "end */ after\n"
+        "stray */ closer\r"
+        "last");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  EXPECT_EQ(r.Lines(), (List{"@@a", "\\m,\"x", "one ", " four", "", "", " after", "stray  closer",
+                             "last"}));
+}
+
+TEST(Reader, LabelsAreTrimmedLowerCasedAndFirstWins) {
+  ScriptFolder f;
+  f.Script("a.s",
+           "@@\n"
+           "@@Start  // note\n"
+           "\\x\n"
+           "  @@!Raw\n"
+           "@@start\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  ASSERT_EQ(r.Labels().size(), 3u);
+  EXPECT_EQ(r.Labels()[0].Name, "@@start");
+  EXPECT_EQ(r.Labels()[0].LineIndex, 1);
+  EXPECT_FALSE(r.Labels()[0].Raw);
+  EXPECT_TRUE(r.Labels()[1].Raw);
+  EXPECT_EQ(r.FindLabel("@@START"), 0);
+  EXPECT_EQ(r.FindLabel("@@"), -1);
+  EXPECT_EQ(r.FileOfLabel("@@!raw"), "a.s");
+  EXPECT_EQ(r.FileOfLabel("@@none"), "");
+  EXPECT_FALSE(r.JumpToLabel("@@none", 1, 0));
+}
+
+TEST(Reader, IncludesNestAndKeepTheirOwnLineNumbers) {
+  ScriptFolder f;
+  f.Script("main.s", "@@top\n@@@inc\\one.s\n\\after\n@@@missing.s\n@@@\n\\end\n");
+  f.Script("inc/one.s", "\\one\n@@inlabel\n@@@two.s\n");
+  f.Script("two.s", "\\two\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("main.s", false));
+  EXPECT_EQ(r.Lines(), (List{"@@top", "\\one", "@@inlabel", "\\two", "\\after", "\\end"}));
+  ASSERT_EQ(r.Labels().size(), 2u);
+  EXPECT_EQ(r.Labels()[1].FileName, "inc\\one.s");
+  EXPECT_EQ(r.Labels()[1].LineInFile, 1);
+  EXPECT_EQ(r.Labels()[1].LineIndex, 2);
+  EXPECT_FALSE(ErrorFlag());
+}
+
+TEST(Reader, IncludeCyclesAreRefusedWithAMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t lines;
+  } cases[] = {
+      {"self", {{"a.s", "\\a\n@@@A.S\n\\b\n"}}, 2},
+      {"mutual", {{"a.s", "\\a\n@@@b.s\n"}, {"b.s", "\\b\n@@@a.s\n"}}, 2},
+  };
+  for (const auto& c : cases) {
+    ScriptFolder f;
+    for (const auto& [n, t] : c.files) f.Script(n, t);
+    TKelReader r;
+    EXPECT_TRUE(r.LoadScript("a.s", false)) << c.name;
+    EXPECT_EQ(r.Lines().size(), c.lines) << c.name;
+    EXPECT_TRUE(ErrorFlag()) << c.name;
+    ASSERT_FALSE(LoggedErrors().empty()) << c.name;
+    EXPECT_NE(LoggedErrors()[0].find(Sj("インクルードが循環しています")), std::string::npos);
+  }
+}
+
+TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
+  ScriptFolder f;
+  const int n = TKelReader::kMaxIncludeDepth + 4;
+  for (int i = 0; i < n; ++i)
+    f.Script("f" + std::to_string(i) + ".s",
+             "\\l" + std::to_string(i) + "\n@@@f" + std::to_string(i + 1) + ".s\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("f0.s", false));
+  EXPECT_EQ(r.Lines().size(), static_cast<size_t>(TKelReader::kMaxIncludeDepth + 1));
+  EXPECT_TRUE(ErrorFlag());
+}
+
+TEST(Reader, FailedLoadKeepsTheNameButANonForcedLoadRetries) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\n\\x\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  EXPECT_FALSE(r.LoadScript("b.s", false));
+  EXPECT_EQ(r.ScriptName(), "a.s");
+  EXPECT_TRUE(r.Lines().empty());
+  EXPECT_EQ(r.ReadCommand(), "");
+  // The name matches but nothing is loaded: it must load again.
+  EXPECT_TRUE(r.LoadScript("A.s", false));
+  EXPECT_EQ(r.Lines().size(), 2u);
+  // A loaded name without force changes nothing.
+  f.Script("a.s", "@@a\n\\changed\n\\more\n");
+  EXPECT_TRUE(r.LoadScript("a.s", false));
+  EXPECT_EQ(r.Lines().size(), 2u);
+  EXPECT_TRUE(r.LoadScript("a.s", true));
+  EXPECT_EQ(r.Lines().size(), 3u);
+}
+
+TEST(Reader, ReadCommandSplitsAtTopLevelBackslashes) {
+  ScriptFolder f;
+  f.Raw("a.s",
+        "@@a\n"
+        "\\a,1 \\b,2\n"
+        "\n"
+        "text \\c\n"
+        "\\m,\"q\\uoted\ttab\"\\d\n"
+        "\\btn,{\\jmp,@@x}\\e\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
+  List got;
+  for (int i = 0; i < 9; ++i) got.push_back(r.ReadCommand());
+  EXPECT_EQ(got, (List{"\\a,1 ", "\\b,2", "", "text \\c", "\\m,\"q\\uotedtab\"", "\\d",
+                       "\\btn,{\\jmp,@@x}", "\\e", ""}));
+  // Past the end: empty texts, the last line stays current.
+  EXPECT_EQ(r.ReadCommand(), "");
+  EXPECT_EQ(r.CurrentLine(), 5);
+}
+
+TEST(Reader, ReadingALabelLineMakesItCurrent) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\n\\x\n@@B\n\\y\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
+  EXPECT_EQ(r.ReadCommand(), "\\x");
+  EXPECT_EQ(r.ReadCommand(), "@@B");
+  EXPECT_EQ(r.CurrentLabel(), "@@b");
+  EXPECT_EQ(r.LabelOffset(), 0);
+  EXPECT_EQ(r.ReadCommand(), "\\y");
+  EXPECT_EQ(r.LabelOffset(), 1);
+  EXPECT_EQ(r.LinesSinceLabel(), 1);
+}
+
+TEST(Reader, PositionTextNamesTheLineInItsFile) {
+  ScriptFolder f;
+  f.Script("s.s", "\n\n\n\n\n\n\n\n\n@@x\n\\1\n\\2\n\\abcdefg\n");
+  TKelReader r;
+  EXPECT_EQ(r.PositionText(), "EOF");
+  ASSERT_TRUE(r.LoadScript("s.s", false));
+  ASSERT_TRUE(r.JumpToLabel("@@x", 3, 5));
+  EXPECT_EQ(r.PositionText(), Sj("s.s @@x(13行,5桁)"));
+}
+
+TEST(Reader, PrefixesAndMacros) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\nHello\n@@x\n\\cmd\n\n a %%%3b%%%12\n/c\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  r.SetTextLinePrefix("\\m,");
+  r.SetEmptyLinePrefix("\\e");
+  List got;
+  ASSERT_TRUE(r.GotoLine(0, 0));
+  for (size_t i = 0; i < r.Lines().size(); ++i) {
+    got.push_back(r.LineText());
+    r.NextLine();
+  }
+  EXPECT_EQ(got, (List{"@@a", "\\m,Hello", "@@x", "\\cmd", "\\e", " a b2", "/c"}));
+  EXPECT_TRUE(r.SetMacro(3, "M"));
+  EXPECT_FALSE(r.SetMacro(16, "M"));
+  ASSERT_TRUE(r.GotoLine(5, 0));
+  EXPECT_EQ(r.LineText(), " a Mb2");
+  // Prefixes keep at most 127 bytes.
+  r.SetTextLinePrefix(std::string(300, 'p'));
+  EXPECT_EQ(r.TextLinePrefix().size(), 127u);
+}
+
+TEST(Reader, ReplacementRulesApplyLongestFirstIgnoringCase) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\nABCD\n@@!raw\nabcd\n");
+  for (bool shortFirst : {true, false}) {
+    TKelReader r;
+    ASSERT_TRUE(r.LoadScript("a.s", false));
+    if (shortFirst) {
+      ASSERT_TRUE(r.AddReplacement("ab", "1", 0));
+      ASSERT_TRUE(r.AddReplacement("abc", "2", 0));
+    } else {
+      ASSERT_TRUE(r.AddReplacement("abc", "2", 0));
+      ASSERT_TRUE(r.AddReplacement("ab", "1", 0));
+    }
+    EXPECT_EQ(r.Replacement(0).Search, "abc");
+    List entered;
+    r.OnLineEntered = [&](const std::string& key, int32_t off) {
+      entered.push_back(key + ":" + std::to_string(off));
+    };
+    ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
+    EXPECT_EQ(r.LineText(), "2D");
+    // A raw label's lines keep their text and are not reported.
+    ASSERT_TRUE(r.JumpToLabel("@@!raw", 1, 0));
+    EXPECT_EQ(r.LineText(), "abcd");
+    EXPECT_EQ(entered, (List{"a.s@@a:1"}));
+  }
+}
+
+TEST(Reader, ReplacementTableMaintenance) {
+  TKelReader r;
+  EXPECT_TRUE(r.AddReplacement("x", "1", 0));
+  EXPECT_TRUE(r.AddReplacement("X", "2", 0));  // same search: overwritten in place
+  EXPECT_EQ(r.Replacement(0).Replacement, "2");
+  EXPECT_TRUE(r.AddReplacement("long", "3", 1));
+  EXPECT_EQ(r.Replacement(0).Search, "long");
+  EXPECT_EQ(r.Replacement(0).Mode, 1);  // the mode moves with its texts
+  EXPECT_TRUE(r.RemoveReplacement("LONG"));
+  EXPECT_FALSE(r.RemoveReplacement("long"));
+  EXPECT_EQ(r.Replacement(0).Search, "X");
+  EXPECT_FALSE(r.SetReplacement(64, "a", 0, "b"));
+  EXPECT_FALSE(r.SetReplacement(-1, "a", 0, "b"));
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(r.AddReplacement("k" + std::to_string(i), "", 0));
+  EXPECT_FALSE(r.AddReplacement("full", "", 0));
+  r.SetReplaceEnabled(false);
+  r.SetTextLinePrefix("p");
+  r.ClearReplacements();
+  EXPECT_TRUE(r.ReplaceEnabled());
+  EXPECT_EQ(r.TextLinePrefix(), "");
+  EXPECT_EQ(r.Replacement(0).Search, "");
+}
+
+// A stand-in regular-expression service: "m/X/" matches when the subject
+// contains X; "s/X/Y/" replaces the first X; split cuts at X.
+class FakeRegex : public RegexService {
+ public:
+  static std::string Part(std::string_view p, int n) {
+    size_t a = p.find('/');
+    for (int i = 0; i < n; ++i) a = p.find('/', a + 1);
+    size_t b = p.find('/', a + 1);
+    return std::string(p.substr(a + 1, b - a - 1));
+  }
+  std::vector<std::string> Match(std::string_view p, std::string_view s) override {
+    std::string x = Part(p, 0);
+    if (s.find(x) == std::string_view::npos) return {};
+    return {x};
+  }
+  bool Subst(std::string_view p, std::string_view s, std::string& out) override {
+    std::string x = Part(p, 0);
+    size_t at = s.find(x);
+    if (at == std::string_view::npos) return false;
+    out = std::string(s.substr(0, at)) + Part(p, 1) + std::string(s.substr(at + x.size()));
+    return true;
+  }
+  std::vector<std::string> Split(std::string_view p, std::string_view s, int limit) override {
+    std::string x = Part(p, 0);
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t at; static_cast<int>(out.size()) + 1 < limit &&
+                    (at = s.find(x, start)) != std::string_view::npos;
+         start = at + x.size())
+      out.emplace_back(s.substr(start, at - start));
+    out.emplace_back(s.substr(start));
+    return out;
+  }
+};
+
+class UpperFilter : public LineFilter {
+ public:
+  std::string Replace(std::string_view line) override {
+    std::string s(line);
+    for (char& c : s)
+      if (c == 'q') c = 'Q';
+    return s;
+  }
+};
+
+TEST(Reader, RegexModesNeedTheServiceAndFilterRunsFirst) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\nqaXbXc\n");
+  struct Case {
+    uint8_t mode;
+    std::string search, replacement, withService;
+  } cases[] = {
+      {1, "m/X/", "\\pre,", "\\pre,QaXbXc"},
+      {1, "m/none/", "\\pre,", "QaXbXc"},
+      {2, "s/X/-/", "", "Qa-bXc"},
+      {4, "s/none/-/", "", "QaXbXc"},
+      {3, "/X/", "|", "|Qa|b|c"},
+  };
+  for (const auto& c : cases) {
+    for (bool service : {false, true}) {
+      FakeRegex regex;
+      UpperFilter filter;
+      SetRegexService(service ? &regex : nullptr);
+      SetLineFilter(&filter);
+      TKelReader r;
+      ASSERT_TRUE(r.LoadScript("a.s", false));
+      ASSERT_TRUE(r.SetReplacement(0, c.search, c.mode, c.replacement));
+      ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
+      EXPECT_EQ(r.LineText(), service ? c.withService : "QaXbXc") << c.search;
+      SetRegexService(nullptr);
+      SetLineFilter(nullptr);
+    }
+  }
+}
+
+TEST(Reader, SaveBlockHasItsLayoutAndRestoresThePosition) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\n\\1\n@@b\n\\2\n\\3 \\4\n");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  ASSERT_TRUE(r.AddReplacement("zz", "y", 2));
+  r.SetEmptyLinePrefix("E");
+  ASSERT_TRUE(r.SetMacro(1, "one"));
+  ASSERT_TRUE(r.JumpToLabel("@@b", 2, 0));
+  EXPECT_EQ(r.ReadCommand(), "\\3 ");
+  MemoryStream s;
+  r.SaveToStream(s);
+  const auto& b = s.Buffer();
+  ASSERT_GT(b.size(), TKelReader::kSaveBlockSize);
+  EXPECT_EQ(b[0], 3);
+  EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 4), "a.s");
+  for (size_t i = 4; i < 128; ++i) ASSERT_EQ(b[i], 0) << "unused byte " << i;
+  EXPECT_EQ(b[128], 3);
+  EXPECT_EQ(std::string(b.begin() + 129, b.begin() + 132), "@@b");
+  for (size_t i = 132; i < 256; ++i) ASSERT_EQ(b[i], 0) << "unused byte " << i;
+  EXPECT_EQ(b[256], 2);  // offset from the label
+  EXPECT_EQ(b[260], 3);  // column: at the second backslash
+  EXPECT_EQ(b[264], 2);  // mode of slot 0
+  EXPECT_EQ(b[328], 1);  // replace enabled
+  EXPECT_EQ(b[329], 0);  // empty text-line prefix
+  EXPECT_EQ(b[457], 1);
+  EXPECT_EQ(b[458], 'E');
+  // LineText as Str16 follows the block.
+  EXPECT_EQ(b[585], 5);
+  EXPECT_EQ(b[586], 0);
+
+  TKelReader back;
+  s.Seek(0);
+  std::string error;
+  ASSERT_TRUE(back.LoadFromStream(s, &error)) << error;
+  EXPECT_EQ(s.Remaining(), 0u);
+  EXPECT_EQ(back.CurrentLabel(), "@@b");
+  EXPECT_EQ(back.LabelOffset(), 2);
+  EXPECT_EQ(back.ReadCommand(), "\\4");
+  EXPECT_EQ(back.Replacement(0).Search, "zz");
+  EXPECT_EQ(back.Replacement(0).Mode, 2);
+  EXPECT_EQ(back.EmptyLinePrefix(), "E");
+  EXPECT_EQ(back.MacroValue(1), "one");
+
+  // Every cut of the stream is refused without touching anything outside it.
+  for (size_t n = 0; n < b.size(); n += 7) {
+    MemoryStream cut(std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(n)));
+    TKelReader c;
+    EXPECT_FALSE(c.LoadFromStream(cut)) << n;
+  }
+}
+
+}  // namespace
+}  // namespace kel
