@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "platform/file_system.h"
@@ -15,11 +18,27 @@ namespace fs = std::filesystem;
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
-bool EqualsFolded(std::string_view a, std::string_view b) {
+// ASCII folding of a UTF-8 name (bytes of multi-byte sequences are >= 0x80).
+bool EqualsFoldedUtf8(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// ASCII folding of a CP932 name; the second byte of a double-byte character
+// is compared exactly.
+bool EqualsFoldedCp932(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (IsLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+      if (a[i + 1] != b[i + 1]) return false;
+      ++i;
+    }
+  }
   return true;
 }
 
@@ -29,8 +48,7 @@ std::vector<std::string> Components(std::string_view name) {
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(name[i]);
-    bool lead = (b >= 0x81 && b <= 0x9F) || b >= 0xE0;
-    if (lead && i + 1 < name.size()) {
+    if (IsLead(b) && i + 1 < name.size()) {
       parts.back() += name.substr(i, 2);
       ++i;
     } else if (b == '\\' || b == '/') {
@@ -43,79 +61,233 @@ std::vector<std::string> Components(std::string_view name) {
   return parts;
 }
 
-class DiskFs final : public FileSystem {
+struct Listing {
+  struct timespec mtime {};
+  std::vector<std::string> names;  // sorted
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+class DiskReadableFile final : public ReadableFile {
  public:
-  std::optional<fs::path> FindFile(const fs::path& root, std::string_view gameName) override {
-    fs::path cur = root.empty() ? fs::path(".") : root;
-    auto parts = Components(gameName);
-    if (parts.empty()) return std::nullopt;
-    for (size_t k = 0; k < parts.size(); ++k) {
-      const std::string& part = parts[k];
-      if (part == "." || part == "..") return std::nullopt;
-      std::string utf8;
-      if (!Cp932ToUtf8(part, utf8)) utf8 = part;  // fall back to the raw bytes
-      std::error_code ec;
-      fs::path exact = cur / utf8;
-      if (fs::exists(exact, ec)) {
-        cur = exact;
-        continue;
-      }
-      std::optional<fs::path> found;
-      for (const auto& entry : fs::directory_iterator(cur, ec)) {
-        std::string n = entry.path().filename().string();
-        if (EqualsFolded(n, utf8) || EqualsFolded(n, part)) {
-          found = entry.path();
-          break;
-        }
-      }
-      if (!found) return std::nullopt;
-      cur = *found;
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(cur, ec)) return std::nullopt;
-    return cur;
-  }
-
-  bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) override {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff n = in.tellg();
-    if (n < 0) return false;
-    in.seekg(0);
-    out.resize(static_cast<size_t>(n));
-    if (n > 0) in.read(reinterpret_cast<char*>(out.data()), n);
-    return static_cast<bool>(in) || in.eof();
-  }
-
-  bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) override {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w <= 0) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-      }
-      done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-      ::unlink(tmp.c_str());
-      return false;
+  DiskReadableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~DiskReadableFile() override { ::close(fd_); }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* dst, size_t n) override {
+    if (offset > size_ || n > size_ - offset) return false;
+    auto* p = static_cast<uint8_t*>(dst);
+    while (n > 0) {
+      ssize_t r = ::pread(fd_, p, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<size_t>(r);
+      offset += static_cast<uint64_t>(r);
     }
     return true;
   }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+class DiskAtomicWriter final : public AtomicFileWriter {
+ public:
+  DiskAtomicWriter(fs::path target, fs::path tmp, int fd)
+      : target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
+  ~DiskAtomicWriter() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(tmp_.c_str());
+  }
+  bool Write(const void* data, size_t n) override {
+    if (fd_ < 0 || failed_) return false;
+    auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+      ssize_t w = ::write(fd_, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        failed_ = true;
+        return false;
+      }
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+    return true;
+  }
+  bool Commit() override {
+    if (fd_ < 0 || failed_) return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (!ok || ::rename(tmp_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    // Make the rename itself durable.
+    int dir = ::open(target_.has_parent_path() ? target_.parent_path().c_str() : ".",
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return true;
+  }
+
+ private:
+  fs::path target_, tmp_;
+  int fd_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+class DiskFs final : public FileSystem {
+ public:
+  std::optional<fs::path> FindFile(const fs::path& root, std::string_view gameName) override {
+    auto p = Find(root, gameName);
+    std::error_code ec;
+    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+    return p;
+  }
+
+  std::optional<fs::path> FindFolder(const fs::path& root, std::string_view gameName) override {
+    auto p = Find(root, gameName);
+    std::error_code ec;
+    if (!p || !fs::is_directory(*p, ec)) return std::nullopt;
+    return p;
+  }
+
+  bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) override {
+    auto f = OpenForReading(path);
+    if (!f) return false;
+    out.resize(static_cast<size_t>(f->Size()));
+    return f->ReadAt(0, out.data(), out.size());
+  }
+
+  std::unique_ptr<ReadableFile> OpenForReading(const fs::path& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<DiskReadableFile>(fd, static_cast<uint64_t>(st.st_size));
+  }
+
+  bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) override {
+    auto w = BeginAtomicWrite(path);
+    return w && w->Write(bytes.data(), bytes.size()) && w->Commit();
+  }
+
+  std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const fs::path& path) override {
+    fs::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<DiskAtomicWriter>(path, tmp, fd);
+  }
+
+  std::vector<fs::path> OpticalMediaRoots() override {
+    std::vector<uint8_t> bytes;
+    // /proc files report size 0: read them as a stream.
+    int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    ::close(fd);
+    static constexpr std::string_view kTypes[] = {"iso9660", "udf"};
+    return ParseMountTable(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTypes);
+  }
+
+ private:
+  std::optional<fs::path> Find(const fs::path& root, std::string_view gameName) {
+    if (gameName.find('\0') != std::string_view::npos) return std::nullopt;
+    fs::path cur = root.empty() ? fs::path(".") : root;
+    auto parts = Components(gameName);
+    if (parts.empty()) return std::nullopt;
+    for (const std::string& part : parts) {
+      if (part == "." || part == "..") return std::nullopt;
+      std::string utf8;
+      if (!Cp932ToUtf8(part, utf8)) utf8 = part;  // fall back to the raw bytes
+      fs::path exact = cur / utf8;
+      struct stat st {};
+      if (::stat(exact.c_str(), &st) == 0) {
+        cur = exact;
+        continue;
+      }
+      std::optional<std::string> found = FoldedMatch(cur, utf8, part);
+      if (!found) return std::nullopt;
+      cur /= *found;
+    }
+    return cur;
+  }
+
+  std::optional<std::string> FoldedMatch(const fs::path& dir, const std::string& utf8,
+                                         const std::string& raw) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Listing& l = listings_[dir.string()];
+    if (l.names.empty() || !SameTime(l.mtime, st.st_mtim)) {
+      l.mtime = st.st_mtim;
+      l.names.clear();
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir, ec)) l.names.push_back(e.path().filename());
+      std::sort(l.names.begin(), l.names.end());
+    }
+    for (const std::string& n : l.names)
+      if (EqualsFoldedUtf8(n, utf8) || EqualsFoldedCp932(n, raw)) return n;
+    return std::nullopt;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, Listing> listings_;
 };
 
 }  // namespace
+
+std::vector<fs::path> ParseMountTable(std::string_view table,
+                                      std::span<const std::string_view> types) {
+  std::vector<fs::path> roots;
+  auto unescape = [](std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\\' && s.size() - i >= 4 &&
+          s.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos) {
+        out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+        i += 3;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  };
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t end = table.find('\n', start);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view line = table.substr(start, end - start);
+    start = end + 1;
+    std::string_view field[3];
+    size_t p = 0;
+    int k = 0;
+    for (; k < 3; ++k) {
+      while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+      size_t q = line.find_first_of(" \t", p);
+      if (q == std::string_view::npos) q = line.size();
+      if (q == p) break;
+      field[k] = line.substr(p, q - p);
+      p = q;
+    }
+    if (k < 3) continue;
+    if (std::find(types.begin(), types.end(), field[2]) == types.end()) continue;
+    roots.emplace_back(unescape(field[1]));
+  }
+  return roots;
+}
 
 FileSystem& DiskFileSystem() {
   static DiskFs fs;

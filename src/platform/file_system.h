@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,26 +12,67 @@
 
 namespace kel::platform {
 
+// A file opened for reading at any offset (pack archives).
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads exactly n bytes at offset; false when the file has fewer or a read
+  // fails.
+  virtual bool ReadAt(uint64_t offset, void* dst, size_t n) = 0;
+};
+
+// A file written in pieces and put in place atomically by Commit: until then
+// the bytes go to a temporary file beside the target, which is removed when
+// the writer is destroyed uncommitted.
+class AtomicFileWriter {
+ public:
+  virtual ~AtomicFileWriter() = default;
+  virtual bool Write(const void* data, size_t n) = 0;
+  // Flushes, closes and renames over the target; false on any failure (the
+  // previous file, if any, is left as it was).
+  virtual bool Commit() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The disk path of the regular file that gameName (relative, backslashes,
-  // CP932) names below root: each component is matched exactly first, then
-  // with ASCII case folded. Empty when there is none.
+  // The disk path of the regular file that gameName (relative, backslashes or
+  // slashes, CP932) names below root. Each component is converted to the
+  // disk's UTF-8 (the raw bytes when it is not valid CP932) and matched
+  // exactly first, then with ASCII case folded against a cached listing of
+  // the folder (the first match in byte order wins). Names with "." or ".."
+  // components or NUL bytes find nothing. Empty when there is none.
   virtual std::optional<std::filesystem::path> FindFile(const std::filesystem::path& root,
                                                         std::string_view gameName) = 0;
+  // The same for a folder.
+  virtual std::optional<std::filesystem::path> FindFolder(const std::filesystem::path& root,
+                                                          std::string_view gameName) = 0;
 
   // The whole file; false when it cannot be read.
   virtual bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) = 0;
+  // Null when the file cannot be opened.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::filesystem::path& path) = 0;
 
   // Replaces path atomically: a temporary file beside it is written, flushed
   // and renamed over it, so the previous version survives a crash.
   virtual bool WriteFileAtomic(const std::filesystem::path& path,
                                std::span<const uint8_t> bytes) = 0;
+  // Null when the temporary file cannot be created.
+  virtual std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const std::filesystem::path& path) = 0;
+
+  // Mount points of optical media (file systems iso9660 and udf in the
+  // kernel's mount table), in table order.
+  virtual std::vector<std::filesystem::path> OpticalMediaRoots() = 0;
 };
 
 // The process's real file system.
 FileSystem& DiskFileSystem();
+
+// Mount points of the given types in a mount table text (the format of
+// /proc/self/mounts: device, mount point with octal escapes, type, ...).
+std::vector<std::filesystem::path> ParseMountTable(std::string_view table,
+                                                   std::span<const std::string_view> types);
 
 }  // namespace kel::platform
