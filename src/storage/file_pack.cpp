@@ -126,16 +126,28 @@ std::optional<MemoryStream> TFilePack::ReadByName(std::string_view name) {
   return ReadByIndex(i);
 }
 
-THashFilePack::THashFilePack(const std::filesystem::path& baseName, bool keepOpen) {
-  std::filesystem::path hash = baseName, pack = baseName;
-  hash.replace_extension(".hash");
-  pack.replace_extension(".pack");
+namespace {
+
+std::optional<std::filesystem::path> Existing(std::filesystem::path p, const char* ext) {
+  p.replace_extension(ext);
   std::error_code ec;
-  if (std::filesystem::exists(hash, ec)) {
+  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+THashFilePack::THashFilePack(const std::filesystem::path& baseName, bool keepOpen)
+    : THashFilePack(Existing(baseName, ".hash"), Existing(baseName, ".pack"), keepOpen) {}
+
+THashFilePack::THashFilePack(const std::optional<std::filesystem::path>& hashFile,
+                             const std::optional<std::filesystem::path>& packFile,
+                             bool keepOpen) {
+  if (hashFile) {
     index_ = std::make_unique<THashTable>(kIndexBuckets);
-    index_->LoadFromFile(hash);
+    index_->LoadFromFile(*hashFile);
   }
-  if (std::filesystem::exists(pack, ec)) pack_ = std::make_unique<TFilePack>(pack, keepOpen);
+  if (packFile) pack_ = std::make_unique<TFilePack>(*packFile, keepOpen);
 }
 
 int THashFilePack::MemberIndex(std::string_view name) {

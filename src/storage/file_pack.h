@@ -82,6 +82,9 @@ class THashFilePack {
   // baseName with its extension replaced by ".hash" and ".pack"; either may be
   // missing. Errors loading the index propagate.
   THashFilePack(const std::filesystem::path& baseName, bool keepOpen);
+  // The index and the pack given by their own paths (either may be absent).
+  THashFilePack(const std::optional<std::filesystem::path>& hashFile,
+                const std::optional<std::filesystem::path>& packFile, bool keepOpen);
 
   bool Exists(std::string_view name);
   // None without a pack or when the name is not there; any error while
