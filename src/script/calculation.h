@@ -14,6 +14,9 @@ namespace kel {
 
 class ExpressionCache;
 struct ExpressionProgram;
+struct ExprEffect;
+struct ExprOperand;
+enum class ExprOp : uint8_t;
 
 // Table numbers of TableOf and DeclareVariable.
 inline constexpr int kTableNone = 0;
@@ -96,13 +99,28 @@ class TKelCalculation {
   int EvaluationDepth() const { return depth_; }
 
  private:
-  friend class ExpressionRunner;
+  struct Slot;
+  class LiveEffects;
 
-  struct ParsedReference;
-  bool ParseReference(std::string_view reference, int32_t scope, ParsedReference& out);
+  TReturnValue Run(const ExpressionProgram& program, int32_t scope);
+  void PerformEffect(const ExprEffect& effect, int32_t scope);
+  // The operand rules for one classified token.
+  void Resolve(Slot& slot, int32_t scope);
+  bool ApplyOperator(ExprOp op, TReturnValue& l, const TReturnValue& r);
+  // The table holding name (locals at scope, then globals, then system
+  // variables) and the variable's index there; kTableNone when none.
+  int FindTable(std::string_view name, int32_t hash, int32_t scope, int* index) const;
+  int FindTableMemo(const ExprOperand& ref, int32_t scope, int* index) const;
+  // Evaluates up to four subscripts; more are refused with the evaluation error.
+  bool EvaluateSubscripts(const ExprOperand& ref, int32_t scope, ValueIndex& out);
+  // ReadVariable / AssignVariable on a parsed reference. reportUndefined: the
+  // evaluator's "未定義の変数：" message for a failed read.
+  bool ReadReference(const ExprOperand& ref, int32_t scope, TReturnValue& out,
+                     bool reportUndefined);
+  bool WriteReference(const ExprOperand& ref, int32_t scope, const TReturnValue& value);
   TValue* TableByNumber(int table);
   const TValue* TableByNumber(int table) const;
-  int FindTable(std::string_view name, int32_t hash, int32_t scope, int* index) const;
+  void Report(const std::string& message) const;
 
   bool errors_on_ = true;
   bool cache_on_ = true;

@@ -30,15 +30,16 @@ struct TValueData {
   uint16_t flags = kVarAllFlags;
   int32_t hash = 0;
   std::unique_ptr<TValueArrayCustom> array;  // null only for a loaded record of unknown kind
-  // Name, object type and kind byte of a record without array, kept so that
-  // saving writes it back as it was read.
+  // Name and object type of a loaded record without array (an unknown element
+  // kind), kept so that saving writes them back.
   std::string orphanName;
   std::string orphanObjectType;
-  uint8_t orphanKind = 3;
 
   const std::string& Name() const { return array ? array->name : orphanName; }
 };
 
+// The hooks, when installed, must outlive the table or be removed first:
+// clearing and destroying a table deletes the objects of owning arrays.
 class TValue {
  public:
   TValue() = default;
@@ -62,9 +63,10 @@ class TValue {
   int FindVariable(std::string_view name, int32_t hash, int32_t scope) const;
 
   // False for an empty name, a name already declared at this scope, an element
-  // kind other than 0-2, or a shape refused by the size limit (reported as
-  // "配列の要素数が大きすぎます:" with the name). Owning object arrays create
-  // their objects (refusals are reported, the variable stays).
+  // kind other than 0-2, a scope outside 16 bits, or a shape refused by the
+  // size limit (reported as "配列の要素数が大きすぎます:" with the name). Owning
+  // object arrays create their objects (refusals are reported, the variable
+  // stays).
   bool Declare(std::string_view name, std::string_view objectType, bool nonOwning, uint16_t flags,
                uint8_t elementKind, int32_t scope, int32_t d3, int32_t d2, int32_t d1, int32_t d0);
   // Removes the variable when found and (force or its undeclare flag); an

@@ -1,0 +1,212 @@
+#include "script/variable_table.h"
+
+#include <utility>
+
+#include "script/error_log.h"
+#include "script/text_utils.h"
+#include "script/value_text.h"
+#include "storage/str16.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+using text::operator""_sj;
+
+int32_t VariableNameHash(std::string_view name) { return WeightedHash(text::LowerAscii(name)); }
+
+TValue::~TValue() { Clear(); }
+
+void TValue::Report(std::string_view message, std::string_view name) const {
+  if (!ErrorsOn) return;
+  std::string line(message);
+  line += name;
+  ReportError(line);
+}
+
+int TValue::FindVariable(std::string_view name, int32_t scope) const {
+  return FindVariable(name, VariableNameHash(name), scope);
+}
+
+int TValue::FindVariable(std::string_view name, int32_t hash, int32_t scope) const {
+  for (size_t i = 0; i < vars_.size(); ++i) {
+    const TValueData& d = *vars_[i];
+    if (d.hash == hash && d.scope == scope && d.array && text::EqualsNoCase(d.array->name, name))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TValue::Declare(std::string_view name, std::string_view objectType, bool nonOwning,
+                     uint16_t flags, uint8_t elementKind, int32_t scope, int32_t d3, int32_t d2,
+                     int32_t d1, int32_t d0) {
+  static const std::string kTooLarge = "配列の要素数が大きすぎます:"_sj;
+  if (name.empty() || elementKind > kValueObject) return false;
+  if (scope < INT16_MIN || scope > INT16_MAX) return false;
+  int32_t hash = VariableNameHash(name);
+  if (FindVariable(name, hash, scope) >= 0) return false;
+  auto data = std::make_unique<TValueData>();
+  data->array =
+      MakeValueArray(elementKind, std::string(name), std::string(objectType), nonOwning, this);
+  if (!data->array->SetShape(d3, d2, d1, d0)) {
+    Report(kTooLarge, name);
+    return false;
+  }
+  data->scope = static_cast<int16_t>(scope);
+  data->flags = flags;
+  data->hash = hash;
+  vars_.push_back(std::move(data));
+  ++generation_;
+  return true;
+}
+
+void TValue::FreeVariable(size_t i) {
+  // Take the record out first: deleting objects may call back into the table.
+  std::unique_ptr<TValueData> gone = std::move(vars_[i]);
+  vars_.erase(vars_.begin() + static_cast<std::ptrdiff_t>(i));
+  ++generation_;
+  gone.reset();
+}
+
+bool TValue::Undeclare(std::string_view name, int32_t scope, bool force) {
+  int i = FindVariable(name, scope);
+  if (i < 0) return false;
+  if (!force && !(vars_[static_cast<size_t>(i)]->flags & kVarUndeclare)) return false;
+  FreeVariable(static_cast<size_t>(i));
+  return true;
+}
+
+bool TValue::ReadValue(std::string_view name, const ValueIndex& index, bool ignoreLocks,
+                       TReturnValue& out, int32_t scope) const {
+  return ReadAt(FindVariable(name, scope), name, index, ignoreLocks, out);
+}
+
+bool TValue::ReadAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
+                    TReturnValue& out) const {
+  static const std::string kUndeclared = "変数が宣言されていません:"_sj;
+  static const std::string kReadLocked = "変数に読み込みロックがかかっています:"_sj;
+  static const std::string kReadRange = "範囲外の配列を読み込もうとしました:"_sj;
+  if (variable < 0 || variable >= Count()) {
+    Report(kUndeclared, name);
+    out = MakeNoneValue();
+    return false;
+  }
+  const TValueData& d = *vars_[static_cast<size_t>(variable)];
+  if (!ignoreLocks && !(d.flags & kVarRead)) {
+    Report(kReadLocked, name);
+    out = MakeNoneValue();
+    return false;
+  }
+  if (!d.array || !d.array->ReadElement(d.array->LinearIndex(index), out)) {
+    Report(kReadRange, name);
+    out = MakeNoneValue();
+    return false;
+  }
+  if (out.ValueKind == kValueInteger) {
+    AppendDecimal(out.TextValue, out.IntValue);
+  } else if (out.ValueKind == kValueString) {
+    out.IntValue = IntOfText(out.TextValue, 0);
+  }
+  return true;
+}
+
+bool TValue::WriteValue(std::string_view name, const ValueIndex& index, bool ignoreLocks,
+                        TReturnValue value, int32_t scope) {
+  return WriteAt(FindVariable(name, scope), name, index, ignoreLocks, std::move(value));
+}
+
+bool TValue::WriteAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
+                     TReturnValue value) {
+  static const std::string kUndeclared = "変数が宣言されていません:"_sj;
+  static const std::string kWriteLocked = "変数に書き込みロックがかかっています:"_sj;
+  static const std::string kWriteRange = "範囲外の配列に書き込もうとしました:"_sj;
+  if (variable < 0 || variable >= Count()) {
+    Report(kUndeclared, name);
+    return false;
+  }
+  TValueData& d = *vars_[static_cast<size_t>(variable)];
+  if (!ignoreLocks && !(d.flags & kVarWrite)) {
+    Report(kWriteLocked, name);
+    return false;
+  }
+  // The kind becomes the variable's own; the payload is not converted.
+  if (d.array) value.ValueKind = d.array->ElementKind;
+  if (!d.array || !d.array->WriteElement(d.array->LinearIndex(index), value)) {
+    Report(kWriteRange, name);
+    return false;
+  }
+  return true;
+}
+
+void TValue::DropScopesAbove(int32_t level) {
+  for (size_t i = 0; i < vars_.size();) {
+    if (vars_[i]->scope > level) {
+      FreeVariable(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void TValue::Clear() {
+  while (!vars_.empty()) FreeVariable(0);
+  ++generation_;
+}
+
+// ---- saved form ----
+
+void TValue::SaveToStream(MemoryStream& stream) const {
+  stream.WriteLE(static_cast<int32_t>(vars_.size()));
+  for (const auto& p : vars_) {
+    const TValueData& d = *p;
+    stream.WriteLE(d.scope);
+    stream.WriteLE(d.flags);
+    stream.WriteLE(d.hash);
+    stream.WriteLE(static_cast<uint8_t>(d.array ? d.array->ElementKind : 3));
+    stream.WriteLE(static_cast<uint8_t>(d.array ? d.array->NonOwning : 1));
+    WriteStr16(stream, d.array ? d.array->name : d.orphanName);
+    WriteStr16(stream, d.array ? d.array->ObjectType : d.orphanObjectType);
+    if (d.array) d.array->SaveToStream(stream);
+  }
+}
+
+bool TValue::LoadFromStream(MemoryStream& stream) {
+  // Loading never reports: neither the deletes of the old objects nor damage.
+  uint8_t errorsWere = ErrorsOn;
+  ErrorsOn = 0;
+  Clear();
+  bool ok = true;
+  int32_t count = 0;
+  // Every stored variable takes at least 14 bytes; a count the stream cannot
+  // hold is damage, refused before anything is reserved.
+  constexpr size_t kMinRecord = 2 + 2 + 4 + 1 + 1 + 2 + 2;
+  if (!stream.ReadLE(count) || count < 0 ||
+      static_cast<size_t>(count) > stream.Remaining() / kMinRecord) {
+    ok = false;
+    count = 0;
+  }
+  for (int32_t k = 0; ok && k < count; ++k) {
+    auto data = std::make_unique<TValueData>();
+    uint8_t kind = 0, nonOwning = 0;
+    std::string name, objectType;
+    ok = stream.ReadLE(data->scope) && stream.ReadLE(data->flags) && stream.ReadLE(data->hash) &&
+         stream.ReadLE(kind) && stream.ReadLE(nonOwning) && TryReadStr16(stream, name) &&
+         TryReadStr16(stream, objectType);
+    if (!ok) break;
+    if (kind <= kValueObject) {
+      data->array =
+          MakeValueArray(kind, std::move(name), std::move(objectType), nonOwning != 0, this);
+      ok = data->array->LoadFromStream(stream);
+      if (!ok) break;
+    } else {
+      // An unknown kind gives a variable without array (and without block).
+      data->orphanName = std::move(name);
+      data->orphanObjectType = std::move(objectType);
+    }
+    vars_.push_back(std::move(data));
+  }
+  ++generation_;
+  ErrorsOn = errorsWere;
+  return ok;
+}
+
+}  // namespace kel

@@ -1,0 +1,83 @@
+// Helpers for the value, variable and evaluator tests: the error log pointed
+// at a fresh folder, the logged messages as UTF-8 without the "[ERROR]:"
+// prefix, and a recording stand-in for the object services.
+#pragma once
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fixtures/temp_dir.h"
+#include "script/error_log.h"
+#include "script/value_object_hooks.h"
+#include "text/cp932.h"
+
+namespace kel::test {
+
+class ErrorLogScope {
+ public:
+  ErrorLogScope() {
+    SetErrorLogFolder(dir_.path());
+    ClearLoggedErrors();
+    SetErrorFlag(false);
+  }
+  ~ErrorLogScope() {
+    ClearLoggedErrors();
+    SetErrorFlag(false);
+    SetErrorLogFolder(".");
+  }
+  // Logged messages since the last call, as UTF-8.
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    for (const auto& line : LoggedErrors()) {
+      std::string_view l = line;
+      if (l.substr(0, 8) == "[ERROR]:") l.remove_prefix(8);
+      out.push_back(text::Cp932ToUtf8(l));
+    }
+    ClearLoggedErrors();
+    SetErrorFlag(false);
+    return out;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// Object services that log every call as "create:<type>:<var>:<name>",
+// "delete:...", "save:<type>:<name>", "load:<type>:<name>"; refuse lists the
+// object names whose creation or deletion fails. Each saved object writes the
+// two bytes 'O' and the first letter of its name; loading reads them back.
+class RecordingHooks : public ValueObjectHooks {
+ public:
+  bool CreateObject(std::string_view type, std::string_view var, std::string_view name) override {
+    calls.push_back("create:" + std::string(type) + ":" + std::string(var) + ":" +
+                    std::string(name));
+    if (refuse.count(std::string(name))) return false;
+    live.insert(std::string(name));
+    return true;
+  }
+  bool DeleteObject(std::string_view type, std::string_view var, std::string_view name) override {
+    calls.push_back("delete:" + std::string(type) + ":" + std::string(var) + ":" +
+                    std::string(name));
+    return live.erase(std::string(name)) > 0;
+  }
+  void SaveObject(MemoryStream& s, std::string_view type, std::string_view name) override {
+    calls.push_back("save:" + std::string(type) + ":" + std::string(name));
+    if (!live.count(std::string(name))) return;
+    s.Write("O", 1);
+    s.Write(name.substr(0, 1));
+  }
+  bool LoadObject(MemoryStream& s, std::string_view type, std::string_view name) override {
+    calls.push_back("load:" + std::string(type) + ":" + std::string(name));
+    char b[2];
+    if (!s.ReadExact(b, 2) || b[0] != 'O') return false;
+    live.insert(std::string(name));
+    return true;
+  }
+
+  std::vector<std::string> calls;
+  std::set<std::string> refuse;
+  std::set<std::string> live;
+};
+
+}  // namespace kel::test
