@@ -1,0 +1,139 @@
+#include "graphics/argb8888.h"
+
+#include <algorithm>
+
+#include "graphics/draw_state.h"
+#include "graphics/image_decode.h"
+#include "graphics/image_error.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+std::string ImageLoadFailedMessage(std::string_view kind) {
+  using text::operator""_sj;
+  static const std::string kFailed = "の読み込みに失敗しました"_sj;
+  return std::string(kind) + kFailed;
+}
+
+}  // namespace kel
+
+namespace kel {
+
+TARGB8888::TARGB8888() : stamp_(TakeChangeStamp()) {}
+
+void TARGB8888::SetSize(int width, int height) {
+  Release();
+  if (width < 1 || height < 1) return;
+  width_ = width;
+  height_ = height;
+  // New storage starts zeroed: the fill below reaches only rows 0 to 1023.
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  Fill(0x00000000, Bounds());
+}
+
+void TARGB8888::Release() {
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = height_ = 0;
+  stamp_ = TakeChangeStamp();
+  has_transparency_ = true;
+}
+
+void TARGB8888::Assign(const TARGB8888* source) {
+  if (!source) return;
+  if (source == this) {
+    stamp_ = TakeChangeStamp();
+    return;
+  }
+  Release();
+  pixels_ = source->pixels_;
+  width_ = source->width_;
+  height_ = source->height_;
+  has_transparency_ = source->has_transparency_;
+}
+
+void TARGB8888::AssignPixels(int width, int height, std::vector<uint32_t> pixels) {
+  Release();
+  if (width < 1 || height < 1 || pixels.size() != static_cast<size_t>(width) * height) return;
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(pixels);
+  UpdateTransparency();
+}
+
+void TARGB8888::Touch() { stamp_ = TakeChangeStamp(); }
+
+void TARGB8888::UpdateTransparency() {
+  if (Empty()) {
+    has_transparency_ = true;
+    return;
+  }
+  // Rows are ANDed together from the top; the scan stops at the first row
+  // that shows an alpha below 255.
+  uint32_t acc = 0xFF000000u;
+  for (int y = 0; y < height_ && (acc >> 24) == 0xFF; ++y) {
+    const uint32_t* r = Row(y);
+    for (int x = 0; x < width_; ++x) acc &= r[x];
+  }
+  has_transparency_ = (acc >> 24) != 0xFF;
+}
+
+void TARGB8888::LoadFromStream(MemoryStream* stream, std::string_view kind_in) {
+  Release();
+  if (!stream) return;
+  const std::string kind = text::LowerAscii(kind_in);
+  std::span<const uint8_t> rest = stream->Bytes().subspan(std::min(stream->Position(), stream->Size()));
+  DecodedImage img;
+  if (kind == ".bmp") {
+    img = DecodeBmp(rest);
+    if (img.ok()) stream->Seek(stream->Size());
+  } else if (kind == ".jpg") {
+    std::optional<ByteRange> range = FindJpegExtent(rest);
+    if (!range) return;  // no start or no end marker: empty, and no error
+    img = DecodeJpeg(rest.subspan(range->begin, range->end - range->begin));
+    stream->Seek(stream->Position() + range->end);
+  } else if (kind == ".png") {
+    // A four-byte prefix in front of the signature is skipped.
+    static const uint8_t kSig[4] = {0x89, 'P', 'N', 'G'};
+    if (rest.size() >= 4 && !std::equal(kSig, kSig + 4, rest.begin())) rest = rest.subspan(4);
+    img = DecodePng(rest);
+    stream->Seek(stream->Size());
+  } else {
+    return;
+  }
+  if (!img.ok()) {
+    throw ImageError(ImageLoadFailedMessage(kind));
+  }
+  width_ = img.width;
+  height_ = img.height;
+  pixels_ = std::move(img.pixels);
+  UpdateTransparency();
+}
+
+void TARGB8888::LoadAlphaMask(MemoryStream* stream) {
+  if (!stream) return;
+  std::span<const uint8_t> rest = stream->Bytes().subspan(std::min(stream->Position(), stream->Size()));
+  DecodedImage mask = DecodeBmp(rest);
+  if (!mask.ok()) {
+    throw ImageError(ImageLoadFailedMessage(".bmp"));
+  }
+  stream->Seek(stream->Size());
+  const int w = std::min(width_, mask.width), h = std::min(height_, mask.height);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = Row(y);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * mask.width + x;
+      uint32_t v;
+      if (!mask.indices.empty()) {
+        v = mask.indices[i];  // the palette index is the grey level
+      } else {
+        const uint32_t p = mask.pixels[i];
+        v = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114 + 500) / 1000;
+      }
+      row[x] = (row[x] & 0x00FFFFFFu) | v << 24;
+    }
+  }
+  has_transparency_ = true;
+}
+
+}  // namespace kel

@@ -1,0 +1,66 @@
+// AVX2 kernels: eight pixels per step. Only the functions of this file are
+// compiled for AVX2 (target attributes), so nothing shared with the rest of
+// the program carries AVX2 code; they run only when the processor has it.
+#include <immintrin.h>
+
+#include "graphics/pixel_kernels.h"
+
+namespace kel {
+namespace {
+
+#define KEL_SIMD __attribute__((target("avx2"))) inline
+#define KEL_AVX2 __attribute__((target("avx2")))
+
+struct V256 {
+  using R = __m256i;
+  static constexpr int kPixels = 8;
+  KEL_AVX2 static R Load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
+  }
+  KEL_AVX2 static void Store(uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
+  KEL_AVX2 static R Zero() { return _mm256_setzero_si256(); }
+  KEL_AVX2 static R Set1x8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+  KEL_AVX2 static R Set1x16(int16_t v) { return _mm256_set1_epi16(v); }
+  KEL_AVX2 static R Set1x32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+  KEL_AVX2 static R Set4x16(int c0, int c1, int c2, int c3) {
+    return _mm256_set1_epi64x(static_cast<int64_t>(static_cast<uint16_t>(c0)) |
+                              static_cast<int64_t>(static_cast<uint16_t>(c1)) << 16 |
+                              static_cast<int64_t>(static_cast<uint16_t>(c2)) << 32 |
+                              static_cast<int64_t>(static_cast<uint16_t>(c3)) << 48);
+  }
+  KEL_AVX2 static R Unpacklo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+  KEL_AVX2 static R Unpackhi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+  KEL_AVX2 static R PackUs16(R a, R b) { return _mm256_packus_epi16(a, b); }
+  KEL_AVX2 static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
+  KEL_AVX2 static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+  KEL_AVX2 static R Mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+  KEL_AVX2 static R Srli16(R a, int n) { return _mm256_srli_epi16(a, n); }
+  KEL_AVX2 static R Slli16(R a, int n) { return _mm256_slli_epi16(a, n); }
+  KEL_AVX2 static R Srai16(R a, int n) { return _mm256_srai_epi16(a, n); }
+  KEL_AVX2 static R Srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
+  KEL_AVX2 static R Max16(R a, R b) { return _mm256_max_epi16(a, b); }
+  KEL_AVX2 static R Min16(R a, R b) { return _mm256_min_epi16(a, b); }
+  KEL_AVX2 static R Xor(R a, R b) { return _mm256_xor_si256(a, b); }
+  KEL_AVX2 static R And(R a, R b) { return _mm256_and_si256(a, b); }
+  KEL_AVX2 static R Or(R a, R b) { return _mm256_or_si256(a, b); }
+  KEL_AVX2 static R Add8(R a, R b) { return _mm256_add_epi8(a, b); }
+  KEL_AVX2 static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
+  KEL_AVX2 static R ShuffleAlpha(R x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+  }
+  KEL_AVX2 static bool AlphaAllZero(R s) {
+    return _mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
+  }
+};
+
+#include "graphics/pixel_kernels_simd.inc"
+
+using S = Simd<V256>;
+const PixelKernels kAvx2 = {S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
+                            S::RuleFade, S::BlendHalf, S::SetAlpha};
+
+}  // namespace
+
+const PixelKernels* Avx2Kernels() { return &kAvx2; }
+
+}  // namespace kel
