@@ -1,0 +1,73 @@
+#include "tools/member_names.h"
+
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "text/cp932.h"
+
+namespace kel::tools {
+
+namespace {
+
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> MemberNameOf(const std::filesystem::path& rel) {
+  std::string out;
+  for (const auto& part : rel) {
+    const std::string name = part.string();
+    std::string cp932;
+    if (!platform::Utf8ToCp932(name, cp932)) {
+      if (IsUtf8(name)) return std::nullopt;  // a character CP932 lacks
+      cp932 = name;  // not UTF-8: the disk holds CP932 bytes already
+    }
+    if (!out.empty()) out += '\\';
+    out += cp932;
+  }
+  return text::LowerAscii(out);
+}
+
+std::optional<std::filesystem::path> DiskPathOf(std::string_view member) {
+  if (member.empty()) return std::nullopt;
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < member.size(); i += text::CharLength(member, i)) {
+    if (text::CharLength(member, i) == 2) {
+      parts.back().append(member.substr(i, 2));
+      continue;
+    }
+    char c = member[i];
+    if (c == '\0' || c == '/' || c == ':') return std::nullopt;
+    if (c == '\\') {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  std::filesystem::path out;
+  for (const auto& p : parts) {
+    if (p.empty() || p == "." || p == "..") return std::nullopt;
+    std::string utf8;
+    if (!platform::Cp932ToUtf8(p, utf8)) utf8 = p;  // undecodable: the raw bytes
+    out /= utf8;
+  }
+  return out;
+}
+
+std::string Printable(std::string_view member) {
+  std::string utf8;
+  platform::Cp932ToUtf8(member, utf8);
+  return utf8;
+}
+
+}  // namespace kel::tools
