@@ -1,6 +1,7 @@
 #include "script/reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "script/error_log.h"
@@ -191,7 +192,17 @@ bool TKelReader::JumpToLabel(std::string_view name, int32_t offset, int32_t colu
   if (index < 0) return false;
   current_label_ = index;
   lines_since_label_ = offset;
-  return GotoLine(labels_[static_cast<size_t>(index)].LineIndex + offset, column);
+  const int64_t target = int64_t{labels_[static_cast<size_t>(index)].LineIndex} + offset;
+  if (offset > 0 && target == static_cast<int64_t>(lines_.size())) {
+    // A label on the last line: the jump lands at the end of the script
+    // (reading goes on with empty texts) instead of failing as if the label
+    // were unknown.
+    if (!GotoLine(static_cast<int32_t>(target - 1), 0)) return false;
+    column_ = static_cast<int32_t>(line_text_.size());
+    return true;
+  }
+  if (target < 0 || target > INT32_MAX) return GotoLine(-1, column);
+  return GotoLine(static_cast<int32_t>(target), column);
 }
 
 bool TKelReader::JumpToFileLabel(std::string_view file, std::string_view name) {

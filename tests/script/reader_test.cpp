@@ -143,6 +143,20 @@ TEST(Reader, ReadCommandSplitsAtTopLevelBackslashes) {
   EXPECT_EQ(r.CurrentLine(), 5);
 }
 
+TEST(Reader, JumpToALabelOnTheLastLineLandsAtTheEnd) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\n\\x\n@@end");
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  EXPECT_TRUE(r.JumpToLabel("@@end", 1, 0));
+  EXPECT_EQ(r.CurrentLabel(), "@@end");
+  EXPECT_EQ(r.ReadCommand(), "");
+  EXPECT_EQ(r.CurrentLine(), 2);
+  // Further past the end is still a failure.
+  EXPECT_FALSE(r.JumpToLabel("@@end", 2, 0));
+  EXPECT_FALSE(r.JumpToLabel("@@a", -5, 0));
+}
+
 TEST(Reader, ReadingALabelLineMakesItCurrent) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\x\n@@B\n\\y\n");

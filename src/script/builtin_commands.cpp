@@ -1,0 +1,92 @@
+// Built-in commands: declarations (\var, \gvar, \svar, \del, \vexs), \cal,
+// and the debugging commands accepted and ignored.
+#include "script/command_code.h"
+#include "script/command_groups.h"
+#include "script/error_log.h"
+#include "script/interpreter.h"
+#include "script/text_utils.h"
+#include "script/variable_table.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+using text::operator""_sj;
+
+namespace {
+
+// Object types a script may declare variables of.
+bool IsDeclarableObjectType(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {"img", "msg", "btn", "simg", "sbtn", "file"};
+  for (auto t : kTypes)
+    if (type == t) return true;
+  return false;
+}
+
+void Declare(TKelScript& s, const TWordBuf& w, int table) {
+  // Blanks around the type word are not part of it.
+  const std::string type = text::LowerAscii(TrimBlanks(w.Word(1)));
+  uint8_t kind;
+  uint16_t flags = kVarAllFlags;
+  std::string objectType;
+  if (type == "int") {
+    kind = kValueInteger;
+  } else if (type == "str") {
+    kind = kValueString;
+  } else if (IsDeclarableObjectType(type) && table != kTableSystem) {
+    kind = kValueObject;
+    flags = kVarRead | kVarUndeclare;  // object variables are not assigned to
+    objectType = type;
+  } else {
+    kind = 0xFF;
+  }
+  bool attempted = false;
+  if (kind != 0xFF) {
+    for (int k = 2; k < w.Count; ++k) {
+      std::string_view name = w.Word(k);
+      if (name.empty()) continue;
+      attempted = true;
+      // A name already visible fails silently.
+      s.Calc().DeclareVariable(name, objectType, flags, table, kind, s.ScopeLevel);
+    }
+  }
+  if (!attempted) {
+    static const std::string kCannot = "指定されたオブジェクトは生成出来ません："_sj;
+    ReportError(kCannot + type);
+  }
+}
+
+void Var(TKelScript& s, const TWordBuf& w) { Declare(s, w, kTableLocal); }
+void Gvar(TKelScript& s, const TWordBuf& w) { Declare(s, w, kTableGlobal); }
+void Svar(TKelScript& s, const TWordBuf& w) { Declare(s, w, kTableSystem); }
+
+void Del(TKelScript& s, const TWordBuf& w) {
+  for (int k = 1; k < w.Count; ++k) s.Calc().DeleteVariable(w.Word(k), s.ScopeLevel);
+}
+
+void Vexs(TKelScript& s, const TWordBuf& w) {
+  s.SetResultInt(s.Calc().TableOf(w.Word(1), s.ScopeLevel));
+}
+
+void Cal(TKelScript& s, const TWordBuf& w) {
+  static const std::string kFailed = "計算に失敗しました："_sj;
+  for (int k = 1; k < w.Count; ++k) {
+    std::string_view arg = w.Word(k);
+    if (s.Evaluate(arg).IsNone()) ReportError(kFailed + std::string(arg));
+  }
+}
+
+void Ignore(TKelScript&, const TWordBuf&) {}
+
+constexpr CommandEntry kBuiltins[] = {
+    {"cal"_cmd, Cal},   {"var"_cmd, Var},       {"gvar"_cmd, Gvar},     {"svar"_cmd, Svar},
+    {"del"_cmd, Del},   {"vexs"_cmd, Vexs},     {"ddlg"_cmd, Ignore},   {"dbrk"_cmd, Ignore},
+    {"dout"_cmd, Ignore},
+};
+
+}  // namespace
+
+bool BuiltinCommand(TKelScript& script, int32_t code, const TWordBuf& words) {
+  return RunFromTable(kBuiltins, code, script, words);
+}
+
+}  // namespace kel

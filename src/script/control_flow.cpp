@@ -1,0 +1,201 @@
+// Blocks on the run stack: \if / \then / \else, \for loops, \case / \ans, and
+// the closers \fi, \end and \next (the three are one command). A block whose
+// body does not run is skipped: its commands are still read one by one and
+// only these commands act, so nested blocks are counted.
+#include "script/command_code.h"
+#include "script/command_groups.h"
+#include "script/error_log.h"
+#include "script/interpreter.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+using text::operator""_sj;
+
+namespace {
+
+TScriptRunStack* Top(TKelScript& s) { return s.RunStack.empty() ? nullptr : &s.RunStack.back(); }
+
+bool IsTrue(const TReturnValue& v) { return v.ValueKind == kValueInteger && v.IntValue == 1; }
+
+void If(TKelScript& s, const TWordBuf& w) {
+  if (s.Skipping()) {
+    s.PushFrame(kFrameIfOuter);
+    return;
+  }
+  if (!s.PushFrame(kFrameFailed)) return;
+  TReturnValue v = s.Evaluate(w.Word(1));
+  TScriptRunStack& f = s.RunStack.back();
+  if (v.ValueKind != kValueInteger) {
+    static const std::string kBad = "if：評価式が間違っています："_sj;
+    ReportError(kBad + std::string(w.Word(1)));
+    return;
+  }
+  f.FrameArgs[0] = DecimalText(v.IntValue);
+  f.FrameKind = f.FrameArgs[0] == "1" ? kFrameIfRunning : kFrameIfSkipped;
+}
+
+void Then(TKelScript& s, const TWordBuf&) {
+  TScriptRunStack* f = Top(s);
+  if (!f || f->FrameKind < kFrameIfOuter || f->FrameKind > kFrameIfSkipped) {
+    // The message names \else: kept as the engine has always written it.
+    static const std::string kOutside = "\\else：\\if～\\fiの中でしか使用できません"_sj;
+    ReportError(kOutside);
+    return;
+  }
+  if (f->FrameKind == kFrameIfOuter) return;
+  f->FrameKind = f->FrameArgs[0] == "1" ? kFrameIfRunning : kFrameIfSkipped;
+}
+
+void Else(TKelScript& s, const TWordBuf&) {
+  static const std::string kNoPair = "\\else：対となる\\if,\\caseがみつかりません"_sj;
+  TScriptRunStack* f = Top(s);
+  if (!f) {
+    ReportError(kNoPair);
+    return;
+  }
+  switch (f->FrameKind) {
+    case kFrameIfOuter:
+    case kFrameCaseOuter:
+      return;
+    case kFrameIfRunning:
+    case kFrameIfSkipped:
+      // Only a condition of exactly 0 runs the else branch.
+      f->FrameKind = f->FrameArgs[0] == "0" ? kFrameIfRunning : kFrameIfSkipped;
+      return;
+    case kFrameCaseRunning:
+    case kFrameCaseSkipped:
+      f->FrameKind = f->FrameArgs[1] == "0" ? kFrameCaseRunning : kFrameCaseSkipped;
+      return;
+    default:
+      ReportError(kNoPair);
+  }
+}
+
+void For(TKelScript& s, const TWordBuf& w) {
+  if (s.Skipping()) {
+    s.PushFrame(kFrameForOuter);
+    return;
+  }
+  // Every further pass starts at the command text after this one.
+  if (!s.PushFrame(kFrameFailed)) return;
+  std::string condition, step;
+  switch (w.Count) {
+    case 1:
+      condition = "1";
+      break;
+    case 2:
+      condition = w.Word(1);
+      break;
+    case 3:
+    case 4:
+      s.Evaluate(w.Word(1));
+      condition = w.Word(2);
+      step = w.Word(3);
+      break;
+    default: {
+      static const std::string kArgs = "\\for：引数の設定に誤りがあります。"_sj;
+      ReportError(kArgs);
+    }
+  }
+  // The evaluation may not touch the frame: take it again afterwards.
+  bool run = IsTrue(s.Evaluate(condition));
+  TScriptRunStack& f = s.RunStack.back();
+  f.FrameArgs[0] = std::move(condition);
+  f.FrameArgs[1] = std::move(step);
+  f.FrameKind = run ? kFrameForRunning : kFrameForEnded;
+}
+
+void Case(TKelScript& s, const TWordBuf& w) {
+  if (s.Skipping()) {
+    s.PushFrame(kFrameCaseOuter);
+    return;
+  }
+  if (w.Count != 2) {
+    static const std::string kArgs = "\\case：引数の設定に誤りがあります。"_sj;
+    ReportError(kArgs);
+    return;
+  }
+  if (!s.PushFrame(kFrameFailed)) return;
+  TReturnValue v = s.Evaluate(w.Word(1));
+  TScriptRunStack& f = s.RunStack.back();
+  f.FrameArgs[0] =
+      v.ValueKind == kValueInteger ? DecimalText(v.IntValue) : "\"" + v.TextValue + "\"";
+  f.FrameArgs[1] = "0";
+  f.FrameKind = kFrameCaseSkipped;  // until an \ans matches
+}
+
+void Ans(TKelScript& s, const TWordBuf& w) {
+  static const std::string kNoCase = "\\ans：対応する\\caseが見つかりません"_sj;
+  TScriptRunStack* f = Top(s);
+  if (!f) {
+    ReportError(kNoCase);
+    return;
+  }
+  if (f->FrameKind == kFrameCaseOuter) return;
+  if (f->FrameKind != kFrameCaseRunning && f->FrameKind != kFrameCaseSkipped) {
+    ReportError(kNoCase);
+    return;
+  }
+  f->FrameKind = kFrameCaseSkipped;
+  const std::string selected = f->FrameArgs[0];
+  const size_t depth = s.RunStack.size();
+  for (int k = 1; k < w.Count; ++k) {
+    bool match = IsTrue(s.Evaluate(selected + " == " + std::string(w.Word(k))));
+    if (s.RunStack.size() != depth) return;
+    if (match) {
+      s.RunStack.back().FrameKind = kFrameCaseRunning;
+      s.RunStack.back().FrameArgs[1] = "1";
+      return;
+    }
+  }
+}
+
+void Close(TKelScript& s, const TWordBuf&) {
+  static const std::string kNoBlock = "\\end : 対となる制御命令(\\if,\\for,\\swit)が見つかりません"_sj;
+  TScriptRunStack* f = Top(s);
+  if (!f || f->FrameKind == kFrameFailed || f->FrameKind == kFrameSubroutine) {
+    ReportError(kNoBlock);
+    return;
+  }
+  if (f->FrameKind != kFrameForRunning && f->FrameKind != kFrameForContinue) {
+    s.PopFrame();
+    return;
+  }
+  const std::string step = f->FrameArgs[1];
+  const std::string condition = f->FrameArgs[0];
+  const size_t depth = s.RunStack.size();
+  s.Evaluate(step);
+  bool again = IsTrue(s.Evaluate(condition));
+  if (s.RunStack.size() != depth) return;
+  TScriptRunStack& loop = s.RunStack.back();
+  if (!again) {
+    s.PopFrame();
+    return;
+  }
+  if (!s.Reader().JumpToLabel(loop.FrameLabel, loop.FrameOffset, loop.FrameColumn)) {
+    // Without the label it began at, the loop cannot go back: end it here
+    // rather than leave a running loop frame behind.
+    std::string label = loop.FrameLabel;
+    s.PopFrame();
+    static const std::string kNoReturn = "\\next：ループの戻り先が見つかりません："_sj;
+    ReportError(kNoReturn + label);
+    return;
+  }
+  loop.FrameKind = kFrameForRunning;
+}
+
+constexpr CommandEntry kControlFlow[] = {
+    {"if"_cmd, If},     {"then"_cmd, Then}, {"else"_cmd, Else}, {"fi"_cmd, Close},
+    {"end"_cmd, Close}, {"next"_cmd, Close}, {"for"_cmd, For},  {"case"_cmd, Case},
+    {"ans"_cmd, Ans},
+};
+
+}  // namespace
+
+bool ControlFlowCommand(TKelScript& script, int32_t code, const TWordBuf& words) {
+  if (RunFromTable(kControlFlow, code, script, words)) return true;
+  return script.Skipping();
+}
+
+}  // namespace kel

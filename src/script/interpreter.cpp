@@ -1,0 +1,233 @@
+#include "script/interpreter.h"
+
+#include "script/command_code.h"
+#include "script/command_groups.h"
+#include "script/error_log.h"
+#include "script/text_utils.h"
+#include "storage/game_files.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+using text::operator""_sj;
+
+TKelScript::TKelScript()
+    : reader_(std::make_unique<TKelReader>()),
+      calc_(std::make_unique<TKelCalculation>()),
+      objects_(std::make_unique<ScriptObjectManager>()),
+      compositor_(std::make_unique<ScriptCompositor>()),
+      camera_(std::make_unique<ScriptCamera>()),
+      backlog_(std::make_unique<ScriptBacklog>()),
+      movie_(std::make_unique<ScriptMoviePlayer>()),
+      cursor_(std::make_unique<ScriptLayer>()),
+      sys_cursor_(std::make_unique<ScriptLayer>()),
+      scene_skip_(std::make_unique<ScriptLayer>()) {}
+
+TKelScript::~TKelScript() {
+  // Variables go first: owning object arrays delete their objects through
+  // the object manager, which must still exist.
+  calc_.reset();
+}
+
+void TKelScript::SetObjectManager(std::unique_ptr<ScriptObjectManager> m) {
+  objects_ = m ? std::move(m) : std::make_unique<ScriptObjectManager>();
+  calc_->SetObjectHooks(objects_->ObjectHooks());
+}
+
+void TKelScript::SetCursorLayers(std::unique_ptr<ScriptLayer> cursor,
+                                 std::unique_ptr<ScriptLayer> sys) {
+  cursor_ = cursor ? std::move(cursor) : std::make_unique<ScriptLayer>();
+  sys_cursor_ = sys ? std::move(sys) : std::make_unique<ScriptLayer>();
+}
+
+void TKelScript::SetSound(ScriptSound* sound) { sound_ = sound ? sound : &default_sound_; }
+
+bool TKelScript::Init() {
+  ResetState();
+  Initialised = true;
+  return true;
+}
+
+void TKelScript::ResetState() {
+  if (OnReset) OnReset();
+  calc_->ClearGameVariables();
+  objects_->Clear();
+  DeclarePredeclared();
+  reader_->Reset();
+  sound_->ResetChannels();
+  compositor_->Reset();
+  backlog_->Reset();
+  camera_->Reset();
+  cursor_->Reset();
+  sys_cursor_->Reset();
+  movie_->Reset();
+  ResetSearchFolders();
+  Scope.fill({});
+  RunStack.clear();
+  ScopeLevel = 0;
+  StopModes();
+  WaitState = kWaitNone;
+  WaitTime = 0;
+  WaitExtra = 0;
+  WaitJumpLabel.clear();
+  Elapsed = 0;
+  TimeTarget = 0;
+  WaitChannel = 0;
+  RunMode = 0;
+  LinesPerTick = kDefaultLinesPerTick;
+  ActionLockMask = 0xFFFFFFFFu;
+  InputMask = -1;
+  OutputMask = -1;
+  for (auto& t : SaveTexts) t.clear();
+  SoundPosTarget = 0;
+  for (auto& l : ScreenLabels) l.clear();
+  PendingCursorMotion.clear();
+  SceneSkipEnabled = 0;
+  SceneReturnLabel.clear();
+  ReadLogOff = 0;
+  ViewLogOff = 0;
+  for (auto& f : ViewFilters) f.clear();
+  AutoTimer = 0;
+  ExtraTime = 0;
+  DrawHold = 0;
+  TimeFreeze = 0;
+}
+
+void TKelScript::ResetGame() {
+  ResetState();
+  DrawFrame(false, true);
+  // The log starts anew before the reset jump, so a failing "@@reset" is
+  // the first line of the new log rather than a line nobody lists.
+  ClearLoggedErrors();
+  ExecuteText("\\go,\"@@reset\",\"" + StartFile + "\"");
+}
+
+void TKelScript::StartGame(std::string_view scriptName) {
+  StartFile = std::string(scriptName);
+  StopModes();
+  ExecuteText("\\go,\"@@TOP\",\"" + StartFile + "\"");
+}
+
+void TKelScript::StopModes() {
+  RunMode = 0;
+  FastMode = false;
+  if (!SceneSkipActive) return;
+  SceneSkipActive = false;
+  cursor_->ApplyDeferred();
+  sys_cursor_->ApplyDeferred();
+  objects_->ApplySkipStateAll();
+  sound_->ApplyDeferred();
+  compositor_->EndSkipState();
+}
+
+bool TKelScript::AtScriptEnd() const {
+  if (WaitState != kWaitNone) return false;
+  const TKelReader& r = *reader_;
+  if (r.Lines().empty()) return true;
+  return r.CurrentLine() >= static_cast<int32_t>(r.Lines().size()) - 1 &&
+         static_cast<size_t>(r.Column()) >= r.LineText().size();
+}
+
+// ---- Executing command texts ----
+
+void TKelScript::ExecuteText(std::string_view text) {
+  auto pieces = SplitList('\\', text, true, 0, true);
+  for (size_t i = 1; i < pieces.size(); ++i)
+    if (!pieces[i].empty()) ExecuteLine("\\" + pieces[i]);
+}
+
+void TKelScript::ExecuteLine(std::string_view text) {
+  std::string_view trimmed = TrimBlanks(text);
+  if (trimmed.empty() || (trimmed[0] != '\\' && trimmed[0] != '@')) return;
+  if (execute_depth_ >= kMaxExecuteNesting) {
+    static const std::string kTooDeep = "命令の入れ子が深すぎます："_sj;
+    ReportError(kTooDeep + std::string(trimmed));
+  } else {
+    if (static_cast<size_t>(execute_depth_) >= word_bufs_.size())
+      word_bufs_.push_back(std::make_unique<TWordBuf>());
+    TWordBuf& words = *word_bufs_[static_cast<size_t>(execute_depth_)];
+    ++execute_depth_;
+    Dispatch(trimmed, words);
+    --execute_depth_;
+  }
+  if (ErrorFlag()) {
+    static const std::string kPosition = "[位置]:"_sj;
+    WriteLogLine(kPosition + reader_->PositionText());
+  }
+}
+
+void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
+  SplitWords(words, text, ',');  // text is not blank: the record is cleared first
+  if (words.Overflow) {
+    static const std::string kTooMany = "引数が多すぎます："_sj;
+    ReportError(kTooMany + std::string(text));
+    return;
+  }
+  const int32_t code = CommandCode(words.Words[0]);
+  if (ControlFlowCommand(*this, code, words)) return;
+  if (JumpCommand(*this, code, words)) return;
+  if (LabelLineCommand(*this, words)) return;
+  if (BuiltinCommand(*this, code, words)) return;
+  for (const auto& name : Scope) {
+    if (name.empty()) continue;
+    if (objects_->ObjectCommand(*this, name, code, words) ==
+        ScriptObjectManager::CommandResult::kRefused) {
+      static const std::string kUnknown = "未定義の命令："_sj;
+      ReportError(kUnknown + std::string(text));
+    }
+  }
+}
+
+// ---- Run stack ----
+
+bool TKelScript::Skipping() const {
+  for (auto it = RunStack.rbegin(); it != RunStack.rend(); ++it) {
+    if (it->FrameKind == kFrameSubroutine) return false;
+    if (IsSkippingKind(it->FrameKind)) return true;
+  }
+  return false;
+}
+
+bool TKelScript::PushFrame(uint8_t kind) {
+  if (RunStack.size() >= kMaxRunStackFrames) {
+    static const std::string kFull = "制御命令の入れ子が深すぎます"_sj;
+    ReportError(kFull);
+    return false;
+  }
+  TScriptRunStack& f = RunStack.emplace_back();
+  f.FrameKind = kind;
+  f.FrameFile = reader_->ScriptName();
+  f.FrameLabel = reader_->CurrentLabel();
+  f.FrameOffset = reader_->LabelOffset();
+  f.FrameColumn = reader_->Column();
+  if (kind == kFrameSubroutine) ++ScopeLevel;
+  return true;
+}
+
+void TKelScript::PopFrame() {
+  if (RunStack.empty()) return;
+  if (RunStack.back().FrameKind == kFrameSubroutine) --ScopeLevel;
+  RunStack.pop_back();
+}
+
+void TKelScript::TruncateFrames(size_t count) {
+  if (count >= RunStack.size()) return;
+  RunStack.resize(count);
+  RecountScopeLevel();
+}
+
+void TKelScript::RecountScopeLevel() {
+  int32_t n = 0;
+  for (const auto& f : RunStack)
+    if (f.FrameKind == kFrameSubroutine) ++n;
+  ScopeLevel = n;
+}
+
+void TKelScript::AfterFrameChange(size_t framesBefore) {
+  UpdateSelfFile();
+  if (RunStack.size() == framesBefore) return;
+  RecountScopeLevel();
+  calc_->DropLocalScopesAbove(ScopeLevel);
+}
+
+}  // namespace kel

@@ -1,0 +1,186 @@
+// The script interpreter and owner of the running game's state: it runs the
+// command texts the reader hands out, offers each command to the core groups
+// in a fixed order and then to the objects in scope, and advances one tick
+// at a time.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/calculation.h"
+#include "script/reader.h"
+#include "script/run_stack.h"
+#include "script/script_members.h"
+#include "script/word_buf.h"
+
+namespace kel {
+
+// Wait states (stored in saved games).
+enum WaitStateCode : uint8_t {
+  kWaitNone = 0,
+  kWaitTime = 1,
+  kWaitClick = 2,
+  kWaitStopwatch = 3,
+  kWaitSoundPos = 4,
+  kWaitMessage = 5,
+  kWaitPage = 6,
+  kWaitButton = 7,
+  kWaitSoundEnd = 8,
+  kWaitMovie = 9,
+};
+
+class TKelScript {
+ public:
+  // Command texts per tick: the default budget and the one of fast modes.
+  static constexpr int32_t kDefaultLinesPerTick = 256;
+  static constexpr int kFastModeLines = 2049;
+  // Bounds that keep a runaway script from exhausting memory or the stack.
+  static constexpr int32_t kMaxSubroutineDepth = 1024;
+  static constexpr size_t kMaxRunStackFrames = 8192;
+  static constexpr int kMaxExecuteNesting = 32;
+
+  TKelScript();
+  ~TKelScript();
+  TKelScript(const TKelScript&) = delete;
+  TKelScript& operator=(const TKelScript&) = delete;
+
+  // Declares the predeclared variables and resets the state; the members
+  // installed before are used from here on.
+  bool Init();
+
+  // Executes one command text.
+  void ExecuteLine(std::string_view text);
+  // Executes every backslash command of text (the engine's own commands:
+  // jumps on clicks, reset, game start, button scripts).
+  void ExecuteText(std::string_view text);
+  // One tick.
+  void Step(int32_t elapsed, bool processInput);
+  void DrawFrame(bool interlace, bool drawOverlays);
+  void ResetState();
+  void ResetGame();
+  // Starts the game at "@@TOP" of scriptName (the shell calls this).
+  void StartGame(std::string_view scriptName);
+  void StopModes();
+  // The pending system action, 0 while a movie plays.
+  uint8_t ShellRequest() const { return WaitState == kWaitMovie ? 0 : Request; }
+  // The reader is past the last command text and nothing waits.
+  bool AtScriptEnd() const;
+
+  TKelReader& Reader() { return *reader_; }
+  const TKelReader& Reader() const { return *reader_; }
+  TKelCalculation& Calc() { return *calc_; }
+  const TKelCalculation& Calc() const { return *calc_; }
+
+  // Members (installed by the subsystems that own the implementations; the
+  // defaults do nothing).
+  void SetObjectManager(std::unique_ptr<ScriptObjectManager> m);
+  void SetCompositor(std::unique_ptr<ScriptCompositor> c) { compositor_ = std::move(c); }
+  void SetCamera(std::unique_ptr<ScriptCamera> c) { camera_ = std::move(c); }
+  void SetBacklog(std::unique_ptr<ScriptBacklog> b) { backlog_ = std::move(b); }
+  void SetMoviePlayer(std::unique_ptr<ScriptMoviePlayer> m) { movie_ = std::move(m); }
+  void SetCursorLayers(std::unique_ptr<ScriptLayer> cursor, std::unique_ptr<ScriptLayer> sys);
+  void SetSceneSkipLayer(std::unique_ptr<ScriptLayer> layer) { scene_skip_ = std::move(layer); }
+  // Shared, not owned.
+  void SetSound(ScriptSound* sound);
+  ScriptObjectManager& Objects() { return *objects_; }
+  ScriptCompositor& Compositor() { return *compositor_; }
+  ScriptCamera& Camera() { return *camera_; }
+  ScriptBacklog& Backlog() { return *backlog_; }
+  ScriptMoviePlayer& MoviePlayer() { return *movie_; }
+  ScriptLayer& CursorLayer() { return *cursor_; }
+  ScriptLayer& SysCursorLayer() { return *sys_cursor_; }
+  ScriptLayer& SceneSkipLayer() { return *scene_skip_; }
+  ScriptSound& Sound() { return *sound_; }
+
+  // ---- Helpers of the command groups ----
+  TReturnValue Evaluate(std::string_view text) { return calc_->Evaluate(text, ScopeLevel); }
+  bool Skipping() const;
+  // Appends a block frame holding the reader's position; false (with a
+  // message) when the run stack is full.
+  bool PushFrame(uint8_t kind);
+  void PopFrame();
+  // Keeps the first count frames.
+  void TruncateFrames(size_t count);
+  // Counts the subroutine frames into ScopeLevel.
+  void RecountScopeLevel();
+  // After a jump: when the number of frames changed, recount the level and
+  // drop the locals of the levels left.
+  void AfterFrameChange(size_t framesBefore);
+  // SelfFileName and SelfFilePath from the reader's current label.
+  void UpdateSelfFile();
+  void SetResultInt(int32_t value);
+  void SetResultStr(std::string text);
+  // Writes a predeclared global, ignoring its flags.
+  void WriteGlobal(std::string_view name, int index, TReturnValue value);
+
+  // ---- State (names as in the saved form) ----
+  bool Initialised = false;
+  uint8_t Request = 0;
+  // Called at every reset (the shell installs it).
+  std::function<void()> OnReset;
+  int32_t ExtraTime = 0;
+  int32_t DrawHold = 0;
+  int32_t TimeFreeze = 0;
+  uint8_t PrevWaitState = 0;
+  std::vector<TScriptRunStack> RunStack;
+  int32_t ScopeLevel = 0;
+  TScriptObjectScope Scope;
+  std::array<TScriptObjectScope, 16> ScopeStack;
+  int32_t ScopeStackDepth = 0;
+  // Waits and run modes.
+  uint8_t WaitState = kWaitNone;
+  int32_t WaitTime = 0;
+  int32_t WaitExtra = 0;
+  uint8_t WaitChannel = 0;
+  std::string WaitJumpLabel;
+  uint32_t ActionLockMask = 0xFFFFFFFFu;
+  uint8_t RunMode = 0;
+  int32_t LinesPerTick = kDefaultLinesPerTick;
+  int32_t Elapsed = 0;
+  int32_t TimeTarget = 0;
+  int32_t SoundPosTarget = 0;
+  uint8_t SoundChannel = 0;
+  int32_t InputMask = -1;
+  int32_t OutputMask = -1;
+  std::string StartFile;
+  std::string PendingCursorMotion;
+  uint8_t SceneSkipEnabled = 0;
+  std::string SceneReturnLabel;
+  uint8_t ReadLogOff = 0;
+  uint8_t ViewLogOff = 0;
+  std::array<std::string, 64> ViewFilters;
+  std::array<std::string, 4> SaveTexts;
+  std::array<std::string, 5> ScreenLabels;
+  bool FastMode = false;
+  bool SceneSkipActive = false;
+  int32_t AutoTimer = 0;
+
+ private:
+  void DeclarePredeclared();
+  void Dispatch(std::string_view text, TWordBuf& words);
+  bool WaitOver();
+  void AdvanceMembers(int32_t dt);
+  void SelectWaitCursor();
+
+  std::unique_ptr<TKelReader> reader_;
+  std::unique_ptr<TKelCalculation> calc_;
+  std::unique_ptr<ScriptObjectManager> objects_;
+  std::unique_ptr<ScriptCompositor> compositor_;
+  std::unique_ptr<ScriptCamera> camera_;
+  std::unique_ptr<ScriptBacklog> backlog_;
+  std::unique_ptr<ScriptMoviePlayer> movie_;
+  std::unique_ptr<ScriptLayer> cursor_;
+  std::unique_ptr<ScriptLayer> sys_cursor_;
+  std::unique_ptr<ScriptLayer> scene_skip_;
+  ScriptSound default_sound_;
+  ScriptSound* sound_ = &default_sound_;
+  // One word record per nesting of ExecuteLine, reused between commands.
+  std::vector<std::unique_ptr<TWordBuf>> word_bufs_;
+  int execute_depth_ = 0;
+};
+
+}  // namespace kel

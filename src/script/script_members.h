@@ -1,0 +1,117 @@
+// What the interpreter owns beyond the reader and the evaluator, seen through
+// small interfaces so the subsystems that implement them (objects, graphics,
+// audio, video, backlog) plug in without changing the interpreter. Every
+// operation has a neutral default: with nothing installed the interpreter
+// runs scripts alone.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "script/word_buf.h"
+
+namespace kel {
+
+class TKelScript;
+class TKelCalculation;
+class ValueObjectHooks;
+
+// A set of object groups 0 to 15, bit g for group g.
+using GroupSet = uint16_t;
+inline constexpr GroupSet kGroupsAllScripted = 0x1FFE;  // groups 1 to 12
+
+// The object table (the object manager implements it).
+class ScriptObjectManager {
+ public:
+  enum class CommandResult { kNoObject, kAccepted, kRefused };
+
+  virtual ~ScriptObjectManager() = default;
+  // Offers a command to the object of that name: kNoObject when there is no
+  // such object, kRefused when its kind's command set does not know it.
+  virtual CommandResult ObjectCommand(TKelScript& script, std::string_view objectName,
+                                      int32_t code, const TWordBuf& words) {
+    (void)script, (void)objectName, (void)code, (void)words;
+    return CommandResult::kNoObject;
+  }
+  // The services object variables call to create and delete their objects;
+  // null while there are no object kinds.
+  virtual ValueObjectHooks* ObjectHooks() { return nullptr; }
+  // Empties the table (a reset), then declares the system object variables
+  // in their order (they precede the other predeclared variables).
+  virtual void Clear() {}
+  virtual void DeclareSystemObjects(TKelCalculation& calc) { (void)calc; }
+  virtual void SetOffset(int32_t x, int32_t y) { (void)x, (void)y; }
+  virtual void UpdateAll(int32_t inputMask, int32_t elapsed, GroupSet groups) {
+    (void)inputMask, (void)elapsed, (void)groups;
+  }
+  virtual void DrawAll(int32_t outputMask, bool drawOverlays, GroupSet groups) {
+    (void)outputMask, (void)drawOverlays, (void)groups;
+  }
+  virtual void ApplySkipStateAll() {}
+  // Updates the system buttons' locks and checks (every tick time passes).
+  virtual void UpdateSystemButtons(TKelScript& script) { (void)script; }
+  // Whether every wait on the message windows is over: the new wait state
+  // (6 a full page, 5 text still appearing, 0 none).
+  virtual uint8_t MessageWaitState() { return 0; }
+};
+
+// A layer the interpreter owns directly (the two cursor layers and the
+// scene-skip picture).
+class ScriptLayer {
+ public:
+  virtual ~ScriptLayer() = default;
+  virtual void Reset() {}
+  virtual void Update(int32_t inputMask, int32_t elapsed) { (void)inputMask, (void)elapsed; }
+  virtual void Draw(int32_t outputMask) { (void)outputMask; }
+  virtual bool HasMotion(std::string_view name) const { (void)name; return false; }
+  virtual void SetMotionByName(std::string_view name, bool force) { (void)name, (void)force; }
+  virtual void ApplyDeferred() {}
+};
+
+// Scene composition and transitions.
+class ScriptCompositor {
+ public:
+  virtual ~ScriptCompositor() = default;
+  virtual void Reset() {}
+  virtual void Advance(int32_t elapsed) { (void)elapsed; }
+  virtual void Compose(bool interlace) { (void)interlace; }
+  virtual void DrawMovie() {}
+  virtual void EndSkipState() {}
+};
+
+class ScriptCamera {
+ public:
+  virtual ~ScriptCamera() = default;
+  virtual void Reset() {}
+  virtual void Advance(int32_t elapsed) { (void)elapsed; }
+  virtual int32_t OffsetX() const { return 0; }
+  virtual int32_t OffsetY() const { return 0; }
+};
+
+class ScriptBacklog {
+ public:
+  virtual ~ScriptBacklog() = default;
+  virtual void Reset() {}
+};
+
+class ScriptMoviePlayer {
+ public:
+  virtual ~ScriptMoviePlayer() = default;
+  virtual void Reset() {}
+  virtual bool IsPlaying() const { return false; }
+  virtual void Stop() {}
+};
+
+// The sound system as the interpreter uses it (shared, not owned).
+class ScriptSound {
+ public:
+  virtual ~ScriptSound() = default;
+  // Both channel sets back to silence.
+  virtual void ResetChannels() {}
+  virtual void ApplyDeferred() {}
+  // Stream channel state for the sound waits.
+  virtual bool StreamPlaying(int channel) const { (void)channel; return false; }
+  virtual int32_t StreamPositionMs(int channel) const { (void)channel; return 0; }
+  virtual int StreamChannelCount() const { return 0; }
+};
+
+}  // namespace kel
