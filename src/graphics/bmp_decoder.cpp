@@ -245,11 +245,8 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limit
             o[x] = v;  // the stored fourth byte is the alpha
             continue;
           }
-          int a = 255;
-          if (h.has_alpha_mask)
-            a = h.a.Get(v);
-          else if (h.bpp == 32 && !((h.r.mask | h.g.mask | h.b.mask) & 0xFF000000u))
-            a = static_cast<int>(v >> 24);
+          // Without an alpha mask the spare bits are not alpha: opaque.
+          const int a = h.has_alpha_mask ? h.a.Get(v) : 255;
           o[x] = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(h.r.Get(v)) << 16 |
                  static_cast<uint32_t>(h.g.Get(v)) << 8 | static_cast<uint32_t>(h.b.Get(v));
         }

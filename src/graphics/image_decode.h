@@ -52,9 +52,4 @@ struct ByteRange {
 };
 std::optional<ByteRange> FindJpegExtent(std::span<const uint8_t> bytes);
 
-// PNG encoder (libpng, 8-bit RGBA, or RGB when keep_alpha is false); used for
-// frame dumps and thumbnails. Empty on failure.
-std::vector<uint8_t> EncodePngPixels(int width, int height, const uint32_t* pixels,
-                                     bool keep_alpha);
-
 }  // namespace kel

@@ -50,13 +50,18 @@ bool IsStandalone(uint8_t m) { return m == 0x01 || m == 0xD8 || (m >= 0xD0 && m 
 std::optional<ByteRange> FindJpegExtent(std::span<const uint8_t> b) {
   const size_t n = b.size();
   size_t i = 0, start = 0;
-  // Start: FF, then D8, then FF; each failed comparison consumes what it read.
+  // Start: FF, then D8, then FF. A failed comparison consumes the bytes read,
+  // except that an FF read there may itself begin the start marker.
   for (;;) {
     while (i < n && b[i] != 0xFF) ++i;
     if (i >= n) return std::nullopt;
     start = i++;
     if (i >= n) return std::nullopt;
-    if (b[i++] != 0xD8) continue;
+    if (b[i] != 0xD8) {
+      if (b[i] != 0xFF) ++i;
+      continue;
+    }
+    ++i;
     if (i >= n) return std::nullopt;
     if (b[i] != 0xFF) {
       ++i;

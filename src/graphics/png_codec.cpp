@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/image_decode.h"
+#include "graphics/png_encode.h"
 
 namespace kel {
 namespace {
@@ -147,6 +148,10 @@ std::vector<uint8_t> EncodePngPixels(int width, int height, const uint32_t* pixe
   }
   png_write_end(wr.png, nullptr);
   return out;
+}
+
+std::vector<uint8_t> EncodePng(const TARGB8888& surface, bool keep_alpha) {
+  return EncodePngPixels(surface.Width(), surface.Height(), surface.Pixels(), keep_alpha);
 }
 
 }  // namespace kel
