@@ -1,0 +1,57 @@
+#include "audio/sound.h"
+
+namespace kel {
+
+TSound::TSound(SoundDevice& device, int64_t streamLength)
+    : device_(device), effects_(device), streams_(device, streamLength) {}
+
+void TSound::Enable(bool on) {
+  if (!on)
+    for (int i = 0; i < effects_.Count(); ++i) device_.StopChannel(i);
+  streams_.Enable(on);
+}
+
+void TSound::SetGroupVolume(int group, int volume) {
+  effects_.SetGroupVolume(group, volume);
+  streams_.SetGroupVolume(group, volume);
+}
+
+void TSound::ApplyGroupVolumes() {
+  effects_.ApplyGroupVolumes();
+  streams_.ApplyGroupVolumes();
+}
+
+void TSound::ApplyVolumeSettings(const VolumeSettings& s) {
+  SetGroupVolume(kGroupMusic, ScaledGroupVolume(s.bgm, s.mulBgm));
+  SetGroupVolume(kGroupVoice, ScaledGroupVolume(s.voice, s.mulVoice));
+  SetGroupVolume(kGroupEffect, ScaledGroupVolume(s.se, s.mulSe));
+  ApplyGroupVolumes();
+}
+
+void TSound::ApplyDeferred() {
+  effects_.ApplyDeferred();
+  streams_.ApplyDeferred();
+}
+
+void TSound::ClearAll() {
+  effects_.ClearAll();
+  streams_.ClearAll();
+}
+
+void TSound::SaveToStream(MemoryStream& out) {
+  effects_.SaveToStream(out);
+  streams_.SaveToStream(out);
+}
+
+bool TSound::LoadFromStream(MemoryStream& in) {
+  const bool a = effects_.LoadFromStream(in);
+  const bool b = streams_.LoadFromStream(in);
+  return a && b;
+}
+
+size_t TSound::SavedSize() {
+  return static_cast<size_t>(SoundDevice::kStaticChannels) * EffectRecord::kSize +
+         static_cast<size_t>(TSSound::kChannels) * StreamRecord::kSize;
+}
+
+}  // namespace kel

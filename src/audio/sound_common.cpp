@@ -1,0 +1,29 @@
+#include "audio/sound_common.h"
+
+#include <algorithm>
+
+namespace kel {
+
+namespace {
+bool gDeferred = false;
+uint32_t gGeneration = 0;
+}  // namespace
+
+int ClampGroup(int64_t group) { return static_cast<int>(std::clamp<int64_t>(group, 0, 255)); }
+
+int ScaledGroupVolume(int64_t volume, int64_t multiplier) {
+  volume = std::clamp<int64_t>(volume, INT32_MIN, INT32_MAX);
+  multiplier = std::clamp<int64_t>(multiplier, INT32_MIN, INT32_MAX);
+  return static_cast<int>(std::clamp<int64_t>(volume * multiplier / 256, 0, 255));
+}
+
+void SetSoundDeferred(bool on) {
+  if (on && !gDeferred) ++gGeneration;
+  gDeferred = on;
+}
+
+bool SoundDeferred() { return gDeferred; }
+
+uint32_t SoundDeferredGeneration() { return gGeneration; }
+
+}  // namespace kel

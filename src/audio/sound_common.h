@@ -1,0 +1,36 @@
+// What both channel families share: the deferred mode used while the
+// interpreter fast-forwards a scene, and the group volume tables.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace kel {
+
+// Sound groups the engine uses.
+inline constexpr int kGroupMusic = 0;
+inline constexpr int kGroupVoice = 1;
+inline constexpr int kGroupEffect = 2;
+
+// 256 group volumes (0–255), all 255 at creation.
+struct GroupVolumeTable {
+  GroupVolumeTable() { v.fill(255); }
+  std::array<uint8_t, 256> v;
+  // A group outside 0–255 reads as group 0.
+  int operator[](int group) const { return v[group >= 0 && group < 256 ? group : 0]; }
+};
+
+// A group number made safe as a table index: clamped to 0–255.
+int ClampGroup(int64_t group);
+
+// volume × multiplier / 256 (a multiplier of 256 is 1.0), clamped to 0–255.
+int ScaledGroupVolume(int64_t volume, int64_t multiplier);
+
+// The process-wide deferred mode: while it is on, the channels only remember
+// what they are asked to do, and the interpreter applies it afterwards. Main
+// thread only. Each time the mode is entered a new generation begins, so a
+// channel can tell whether it was asked anything during this one.
+void SetSoundDeferred(bool on);
+bool SoundDeferred();
+uint32_t SoundDeferredGeneration();
+
+}  // namespace kel

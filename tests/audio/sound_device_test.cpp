@@ -1,0 +1,209 @@
+// The hardware model: static buffers with volume and pan, the streaming
+// buffer with its halves and refills, and the headless device it runs on.
+#include "audio/sound_device.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "audio/wave_data.h"
+#include "audio_test_util.h"
+#include "fixtures/temp_dir.h"
+#include "platform/headless/headless_audio.h"
+
+namespace kel {
+namespace {
+
+std::shared_ptr<PcmData> Constant(int16_t v, size_t frames) {
+  return std::make_shared<PcmData>(frames * 2, v);
+}
+
+TEST(SoundDeviceTest, VolumeMapping) {
+  struct Case {
+    int volume, hundredths;
+  } cases[] = {{255, 0}, {128, -1524}, {1, -3048}, {0, -9000}};
+  for (const Case& c : cases) EXPECT_EQ(VolumeToHundredthsDb(c.volume), c.hundredths) << c.volume;
+}
+
+TEST(SoundDeviceTest, StaticBufferLevelsAndPan) {
+  struct Case {
+    int hundredths, pan;
+    int16_t left, right;
+  } cases[] = {
+      {0, 0, 10000, 10000}, {-1524, 0, 1729, 1729}, {-9000, 0, 0, 0},
+      {0, 10000, 0, 10000}, {0, -10000, 10000, 0},  {0, 600, 5012, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hundredths << " " << c.pan);
+    platform::HeadlessAudioOut out;
+    out.SetCapture(true);
+    SoundDevice dev(out);
+    ASSERT_TRUE(dev.Start(nullptr));
+    dev.Attach(3, Constant(10000, 44100));
+    dev.SetChannelVolume(3, c.hundredths);
+    dev.SetChannelPan(3, c.pan);
+    dev.PlayChannel(3, false);
+    out.Advance(10);
+    auto s = out.Captured();
+    EXPECT_NEAR(s[100], c.left, 1);
+    EXPECT_NEAR(s[101], c.right, 1);
+  }
+}
+
+TEST(SoundDeviceTest, OneShotEndsAndLoopWraps) {
+  platform::HeadlessAudioOut out;
+  out.SetCapture(true);
+  SoundDevice dev(out);
+  ASSERT_TRUE(dev.Start(nullptr));
+  dev.Attach(0, Constant(100, 441));  // 10 ms
+  dev.Attach(1, Constant(7, 441));
+  dev.PlayChannel(0, false);
+  dev.PlayChannel(1, true);
+  EXPECT_EQ(dev.ChannelStatus(0), SoundDevice::kStatusPlaying);
+  EXPECT_EQ(dev.ChannelStatus(1), SoundDevice::kStatusPlaying | SoundDevice::kStatusLooping);
+  out.Advance(25);
+  EXPECT_EQ(dev.ChannelStatus(0), 0u);
+  EXPECT_NE(dev.ChannelStatus(1), 0u);
+  auto s = out.Captured();
+  EXPECT_EQ(s[2 * 440], 107);
+  EXPECT_EQ(s[2 * 441], 7);
+  EXPECT_EQ(s[2 * 1000], 7);
+  // Numbers outside the static channels are ignored.
+  dev.Attach(15, Constant(1, 10));
+  dev.PlayChannel(-1, true);
+  EXPECT_FALSE(dev.HasWave(15));
+}
+
+TEST(SoundDeviceTest, StreamHalvesAreRefilledAfterTheyPlay) {
+  platform::HeadlessAudioOut out;
+  out.SetCapture(true);
+  SoundDevice dev(out);
+  ASSERT_TRUE(dev.Start(nullptr));
+  const size_t length = 0x4000;                    // 4096 frames, halves of 2048
+  std::vector<std::pair<uint64_t, size_t>> calls;  // (frame, call number)
+  int16_t next = 1;
+  dev.CreateStream(length, [&](uint8_t* dst, size_t n) {
+    EXPECT_EQ(n, length / 2);
+    calls.push_back({out.FramesRendered(), calls.size()});
+    auto* s = reinterpret_cast<int16_t*>(dst);
+    std::fill(s, s + n / 2, next++);
+  });
+  dev.AttachStream(true);
+  out.Advance(300);  // 13230 frames
+  ASSERT_GE(calls.size(), 5u);
+  auto s = out.Captured();
+  // Both halves play silence first; the first refill (of half 0, requested
+  // when playback entered half 1) is heard from frame 4096 on.
+  EXPECT_EQ(s[2 * 4095], 0);
+  EXPECT_EQ(s[2 * 4096], 1);
+  EXPECT_EQ(s[2 * 6144], 2);
+  EXPECT_EQ(s[2 * 8192], 3);
+  // Refills come when each half has just been played: every 2048 frames.
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(calls[i].first), 2048.0 * (i + 1), 44.0) << i;
+  dev.AttachStream(false);
+  const size_t before = calls.size();
+  out.Advance(200);
+  EXPECT_EQ(calls.size(), before);
+  EXPECT_EQ(out.Captured().back(), 0);
+  dev.DestroyStream();
+}
+
+TEST(SoundDeviceTest, HeadlessClockRendersExactFrameCounts) {
+  platform::HeadlessAudioOut out;
+  out.SetCapture(true);
+  out.Advance(333);
+  out.Advance(333);
+  out.Advance(334);
+  EXPECT_EQ(out.FramesRendered(), 44100u);
+  EXPECT_EQ(out.NowMs(), 1000u);
+  EXPECT_EQ(out.Captured().size(), 88200u);
+}
+
+TEST(SoundDeviceTest, DumpedWavReadsBackExactly) {
+  test::TempDir dir;
+  platform::HeadlessAudioOut out;
+  out.SetCapture(true);
+  SoundDevice dev(out);
+  ASSERT_TRUE(dev.Start(nullptr));
+  auto ramp = std::make_shared<PcmData>(2000);
+  for (size_t i = 0; i < ramp->size(); ++i) (*ramp)[i] = static_cast<int16_t>(i * 16 - 16000);
+  dev.Attach(0, ramp);
+  dev.PlayChannel(0, true);
+  out.Advance(50);
+  const auto file = dir.path() / "mix.wav";
+  std::string error;
+  ASSERT_TRUE(out.WriteWav(file, &error)) << error;
+  std::string bytes = test::ReadFileBytes(file);
+  auto data = ReadRiffWave(MemoryStream(std::string_view(bytes)));
+  ASSERT_TRUE(data);
+  std::vector<int16_t> back = test::Samples(*data);
+  EXPECT_EQ(back, std::vector<int16_t>(out.Captured().begin(), out.Captured().end()));
+  EXPECT_FALSE(out.WriteWav(dir.path() / "no" / "such" / "folder" / "x.wav", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// A device that calls the renderer from a thread of its own, as a sound card
+// does, so refills run on the device's refill thread.
+class ThreadedOut final : public platform::AudioOut {
+ public:
+  bool Open(platform::AudioRenderer* r, std::string*) override {
+    stop_ = false;
+    thread_ = std::thread([this, r] {
+      std::vector<int16_t> buf(2 * 512);
+      while (!stop_) {
+        r->Render(buf.data(), 512);
+        frames_ += 512;
+        std::this_thread::yield();
+      }
+    });
+    return true;
+  }
+  void Close() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  uint64_t NowMs() const override { return frames_ * 1000 / 44100; }
+  bool RendersOnOwnThread() const override { return true; }
+  std::string DriverName() const override { return "test"; }
+  std::atomic<uint64_t> frames_{0};
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(SoundDeviceTest, RefillsRunOnTheRefillThreadWhileChannelsChange) {
+  ThreadedOut out;
+  SoundDevice dev(out);
+  std::atomic<int> refills{0};
+  std::atomic<bool> onMain{false};
+  const auto mainId = std::this_thread::get_id();
+  dev.CreateStream(0x4000, [&](uint8_t* dst, size_t n) {
+    if (std::this_thread::get_id() == mainId) onMain = true;
+    std::memset(dst, 1, n);
+    ++refills;
+  });
+  dev.AttachStream(true);
+  ASSERT_TRUE(dev.Start(nullptr));
+  // The main thread keeps changing channels while the device plays.
+  for (int i = 0; refills < 20 && i < 2000000; ++i) {
+    const int ch = i % SoundDevice::kStaticChannels;
+    dev.Attach(ch, Constant(static_cast<int16_t>(i), 64 + i % 100));
+    dev.SetChannelVolume(ch, -(i % 3000));
+    dev.PlayChannel(ch, i % 2 == 0);
+    if (i % 7 == 0) dev.SwapChannels(ch, (ch + 3) % SoundDevice::kStaticChannels);
+    if (i % 11 == 0) dev.Attach(ch, nullptr);
+    (void)dev.ChannelStatus(ch);
+  }
+  EXPECT_GE(refills.load(), 20);
+  EXPECT_FALSE(onMain.load());
+  dev.DestroyStream();
+  const int after = refills.load();
+  dev.Shutdown();
+  EXPECT_EQ(refills.load(), after);
+}
+
+}  // namespace
+}  // namespace kel
