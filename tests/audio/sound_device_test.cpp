@@ -11,6 +11,7 @@
 #include "audio_test_util.h"
 #include "fixtures/temp_dir.h"
 #include "platform/headless/headless_audio.h"
+#include "threaded_out.h"
 
 namespace kel {
 namespace {
@@ -144,38 +145,8 @@ TEST(SoundDeviceTest, DumpedWavReadsBackExactly) {
   EXPECT_FALSE(error.empty());
 }
 
-// A device that calls the renderer from a thread of its own, as a sound card
-// does, so refills run on the device's refill thread.
-class ThreadedOut final : public platform::AudioOut {
- public:
-  bool Open(platform::AudioRenderer* r, std::string*) override {
-    stop_ = false;
-    thread_ = std::thread([this, r] {
-      std::vector<int16_t> buf(2 * 512);
-      while (!stop_) {
-        r->Render(buf.data(), 512);
-        frames_ += 512;
-        std::this_thread::yield();
-      }
-    });
-    return true;
-  }
-  void Close() override {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  uint64_t NowMs() const override { return frames_ * 1000 / 44100; }
-  bool RendersOnOwnThread() const override { return true; }
-  std::string DriverName() const override { return "test"; }
-  std::atomic<uint64_t> frames_{0};
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 TEST(SoundDeviceTest, RefillsRunOnTheRefillThreadWhileChannelsChange) {
-  ThreadedOut out;
+  test::ThreadedOut out;
   SoundDevice dev(out);
   std::atomic<int> refills{0};
   std::atomic<bool> onMain{false};
