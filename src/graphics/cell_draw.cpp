@@ -29,6 +29,21 @@ int64_t DepthKey(double depth) {
   return static_cast<int64_t>(std::trunc(std::clamp(depth, -kLimit, kLimit)));
 }
 
+CellCommand Command(int type, const TARGB8888* surface, int opacity, int blend, uint32_t multiply,
+                    uint32_t add, const FloatRect& src, const FloatRect& dst, int32_t tag) {
+  CellCommand c;
+  c.type = type;
+  c.blend = blend;
+  c.surface = surface;
+  c.src = src;
+  c.dst = dst;
+  c.opacity = opacity;
+  c.add = add;
+  c.multiply = multiply;
+  c.tag = tag;
+  return c;
+}
+
 }  // namespace
 
 bool CellCommand::operator==(const CellCommand& o) const {
@@ -62,15 +77,7 @@ void TARGB8888CellDraw::Queue(CellCommand c, double depth) {
 
 void TARGB8888CellDraw::QueueFill(int opacity, uint32_t add, int blend, uint32_t multiply,
                                   double depth, const FloatRect& dst, int32_t tag) {
-  CellCommand c;
-  c.type = CellCommand::kFill;
-  c.blend = blend;
-  c.dst = dst;
-  c.opacity = opacity;
-  c.add = add;
-  c.multiply = multiply;
-  c.tag = tag;
-  Queue(c, depth);
+  Queue(Command(CellCommand::kFill, nullptr, opacity, blend, multiply, add, {}, dst, tag), depth);
 }
 
 void TARGB8888CellDraw::QueueFillColour(uint32_t argb, int blend, double depth,
@@ -91,17 +98,8 @@ void TARGB8888CellDraw::QueueDraw(const TARGB8888* surface, int opacity, int ble
 void TARGB8888CellDraw::QueueStretch(const TARGB8888* surface, int opacity, int blend,
                                      uint32_t multiply, uint32_t add, double depth,
                                      const FloatRect& src, const FloatRect& dst, int32_t tag) {
-  CellCommand c;
-  c.type = CellCommand::kStretch;
-  c.blend = blend;
-  c.surface = surface;
-  c.src = src;
-  c.dst = dst;
-  c.opacity = opacity;
-  c.add = add;
-  c.multiply = multiply;
-  c.tag = tag;
-  Queue(c, depth);
+  Queue(Command(CellCommand::kStretch, surface, opacity, blend, multiply, add, src, dst, tag),
+        depth);
 }
 
 void TARGB8888CellDraw::QueueMark(const FloatRect& rect) {
