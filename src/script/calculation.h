@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/value.h"
 #include "script/value_object_hooks.h"
@@ -16,6 +17,7 @@ class ExpressionCache;
 struct ExpressionProgram;
 struct ExprEffect;
 struct ExprOperand;
+struct ExprSlot;
 enum class ExprOp : uint8_t;
 
 // Table numbers of TableOf and DeclareVariable.
@@ -99,7 +101,7 @@ class TKelCalculation {
   int EvaluationDepth() const { return depth_; }
 
  private:
-  struct Slot;
+  using Slot = ExprSlot;
   class LiveEffects;
 
   TReturnValue Run(const ExpressionProgram& program, int32_t scope);
@@ -125,7 +127,12 @@ class TKelCalculation {
   bool errors_on_ = true;
   bool cache_on_ = true;
   int depth_ = 0;
+  int evaluations_ = 0;  // started within the current outermost evaluation
+  bool budget_reported_ = false;
   std::unique_ptr<ExpressionCache> cache_;
+  // Operand stacks, one per evaluation depth, kept between evaluations so
+  // that their texts keep their storage.
+  std::vector<ExprSlot> stacks_;
 };
 
 // One line per element of every variable: "s:name[i]=text", "g:name[i]=text",

@@ -18,6 +18,10 @@ namespace {
 // Deepest nesting of Evaluate calls (subscripts inside subscripts, increments
 // inside brackets); deeper ones fail with the evaluation error.
 constexpr int kMaxEvaluationDepth = 32;
+// Most evaluations one outermost evaluation may start. Increments evaluate
+// their token twice ("t=t+1"), so nested increments multiply the work; an
+// expression built to exploit that fails instead of stalling the engine.
+constexpr int kMaxEvaluationsPerExpression = 10000;
 
 const std::string& EvalErrorText() {
   static const std::string k = "計算中エラーが発生しました"_sj;
@@ -50,12 +54,6 @@ void SetTruth(TReturnValue& v, bool truth) {
 
 }  // namespace
 
-// One stack entry: a value, or (src set) a token not looked at yet.
-struct TKelCalculation::Slot {
-  TReturnValue value;
-  const ExprOperand* src = nullptr;
-};
-
 class TKelCalculation::LiveEffects final : public ExprEffectSink {
  public:
   LiveEffects(TKelCalculation& calc, int32_t scope) : calc_(calc), scope_(scope) {}
@@ -81,6 +79,15 @@ void TKelCalculation::PerformEffect(const ExprEffect& effect, int32_t scope) {
 
 TReturnValue TKelCalculation::Evaluate(std::string_view text, int32_t scope) {
   if (text.empty()) return MakeNoneValue();
+  if (depth_ == 0) {
+    evaluations_ = 0;
+    budget_reported_ = false;
+  }
+  if (++evaluations_ > kMaxEvaluationsPerExpression) {
+    if (!budget_reported_) Report(EvalErrorText());
+    budget_reported_ = true;
+    return MakeNoneValue();
+  }
   if (depth_ >= kMaxEvaluationDepth) {
     Report(EvalErrorText());
     return MakeNoneValue();
@@ -223,16 +230,16 @@ TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scop
     Report(EvalErrorText());
     return MakeNoneValue();
   }
-  Slot stack[kMaxPostfixItems];
+  if (stacks_.empty()) stacks_.resize(size_t{kMaxEvaluationDepth} * kMaxPostfixItems);
+  Slot* stack = &stacks_[static_cast<size_t>(depth_ - 1) * kMaxPostfixItems];
   int count = 0;
-  // Pop of an empty stack gives kind 4.
-  auto pop = [&](Slot& into) {
-    if (count == 0) {
-      into.value = MakeNoneValue();
-      into.src = nullptr;
-    } else {
-      into = std::move(stack[--count]);
-    }
+  // Operators work in place on the stack; a pop of an empty stack gives kind 4.
+  Slot emptyR, emptyL;
+  auto pop = [&](Slot& empty) -> Slot& {
+    if (count > 0) return stack[--count];
+    empty.value = MakeNoneValue();
+    empty.src = nullptr;
+    return empty;
   };
   bool ok = true;
   for (const ExprItem& item : program.items) {
@@ -242,24 +249,25 @@ TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scop
       s.value.ValueKind = kValueToken;
       continue;
     }
-    Slot r, l;
-    pop(r);
-    pop(l);
+    Slot& r = pop(emptyR);
+    Slot& l = pop(emptyL);
     Resolve(r, scope);
     if (item.op == ExprOp::kAssign) {
       // L must still be a token naming a variable; R's value is stored as is.
       ok = l.src && l.src->assignable && r.value.ValueKind != kValueNone &&
            WriteReference(*l.src, scope, r.value);
       if (!ok) break;
-      Slot& s = stack[count++];
+      Slot& s = stack[count++];  // where L was
       s.src = nullptr;
-      s.value = MakeIntValue(1);
+      s.value.ValueKind = kValueInteger;
+      s.value.IntValue = 1;
+      s.value.TextValue.assign("1");
       continue;
     }
     Resolve(l, scope);
     ok = ApplyOperator(item.op, l.value, r.value);
     if (!ok) break;
-    stack[count++] = std::move(l);
+    ++count;  // the result is L, in place
   }
   if (ok && count == 1) {
     Resolve(stack[0], scope);

@@ -87,6 +87,12 @@ struct ExpressionProgram {
   std::vector<ExprOperand> operands;
 };
 
+// One operand stack entry: a value, or (src set) a token not looked at yet.
+struct ExprSlot {
+  TReturnValue value;
+  const ExprOperand* src = nullptr;
+};
+
 // Capacities of the token and postfix lists (the command record's 33 words)
 // and the deepest bracket nesting inside one expression.
 inline constexpr int kMaxExprTokens = 33;

@@ -111,11 +111,11 @@ bool TValue::ReadAt(int variable, std::string_view name, const ValueIndex& index
 
 bool TValue::WriteValue(std::string_view name, const ValueIndex& index, bool ignoreLocks,
                         TReturnValue value, int32_t scope) {
-  return WriteAt(FindVariable(name, scope), name, index, ignoreLocks, std::move(value));
+  return WriteAt(FindVariable(name, scope), name, index, ignoreLocks, value);
 }
 
 bool TValue::WriteAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
-                     TReturnValue value) {
+                     const TReturnValue& value) {
   static const std::string kUndeclared = "変数が宣言されていません:"_sj;
   static const std::string kWriteLocked = "変数に書き込みロックがかかっています:"_sj;
   static const std::string kWriteRange = "範囲外の配列に書き込もうとしました:"_sj;
@@ -128,9 +128,19 @@ bool TValue::WriteAt(int variable, std::string_view name, const ValueIndex& inde
     Report(kWriteLocked, name);
     return false;
   }
-  // The kind becomes the variable's own; the payload is not converted.
-  if (d.array) value.ValueKind = d.array->ElementKind;
-  if (!d.array || !d.array->WriteElement(d.array->LinearIndex(index), value)) {
+  bool stored = false;
+  if (d.array) {
+    // The kind becomes the variable's own; the payload is not converted.
+    const int64_t at = d.array->LinearIndex(index);
+    if (value.ValueKind == d.array->ElementKind) {
+      stored = d.array->WriteElement(at, value);
+    } else {
+      TReturnValue as = value;
+      as.ValueKind = d.array->ElementKind;
+      stored = d.array->WriteElement(at, as);
+    }
+  }
+  if (!stored) {
     Report(kWriteRange, name);
     return false;
   }

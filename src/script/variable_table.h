@@ -87,7 +87,7 @@ class TValue {
   bool ReadAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
               TReturnValue& out) const;
   bool WriteAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
-               TReturnValue value);
+               const TReturnValue& value);
 
   // Frees every variable whose scope is above level.
   void DropScopesAbove(int32_t level);

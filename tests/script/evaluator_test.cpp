@@ -308,6 +308,25 @@ TEST(Evaluate, NestedEvaluationsAreBounded) {
   EXPECT_EQ(log.Take(), (List{kEval}));
 }
 
+TEST(Evaluate, NestedIncrementsCannotMultiplyWorkWithoutBound) {
+  // Each "++" evaluates its token twice, so this would take 3^20 steps.
+  std::string e = "x";
+  for (int k = 0; k < 20; ++k) e = "(" + e + ")++";
+  for (bool cached : {false, true}) {
+    ErrorLogScope log;
+    TKelCalculation calc;
+    calc.SetExpressionCache(cached);
+    DeclareSample(calc);
+    calc.Evaluate(e, 0);
+    List messages = log.Take();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_LT(messages.size(), 50u);
+    EXPECT_EQ(messages.back(), kEval);
+    // The next expression has its own budget.
+    EXPECT_EQ(calc.EvaluateInt("x+1", 0), calc.EvaluateInt("x", 0) + 1);
+  }
+}
+
 TEST(Evaluate, ResolveOperandAppliesTheOperandRulesToOneToken) {
   ErrorLogScope log;
   TKelCalculation calc;
