@@ -1,5 +1,6 @@
 #include "storage/block_pack.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstring>
@@ -259,6 +260,57 @@ class Expander {
   std::vector<uint8_t> store_;
 };
 
+// Expansions of up to kSlot bytes, kept in fixed slots so that the common
+// case is one fixed-size copy per packed byte.
+class ShortTable {
+ public:
+  static constexpr uint16_t kSlot = 64;
+  static constexpr uint16_t kUnknown = 0, kLong = kSlot + 1, kBad = kSlot + 2;
+
+  void Reset(const uint8_t* left, const uint8_t* right) {
+    left_ = left;
+    right_ = right;
+    len_.fill(kUnknown);
+  }
+  // 1-kSlot: the expansion fits its slot; kLong: longer; kBad: pairs in a cycle.
+  uint16_t Length(uint8_t c) {
+    if (len_[c] == kUnknown) Resolve(c, 0);
+    return len_[c];
+  }
+  const uint8_t* Bytes(uint8_t c) const { return bytes_[c]; }
+
+ private:
+  void Resolve(uint8_t c, int depth) {
+    if (left_[c] == c) {
+      bytes_[c][0] = c;
+      len_[c] = 1;
+      return;
+    }
+    if (depth > 256) {
+      len_[c] = kBad;
+      return;
+    }
+    len_[c] = kBad;  // guards against a cycle through c while resolving it
+    const uint8_t a = left_[c], b = right_[c];
+    if (len_[a] == kUnknown) Resolve(a, depth + 1);
+    if (len_[b] == kUnknown) Resolve(b, depth + 1);
+    const uint16_t la = len_[a], lb = len_[b];
+    if (la == kBad || lb == kBad) return;
+    if (la == kLong || lb == kLong || la + lb > kSlot) {
+      len_[c] = kLong;
+      return;
+    }
+    std::memcpy(bytes_[c], bytes_[a], la);
+    std::memcpy(bytes_[c] + la, bytes_[b], lb);
+    len_[c] = static_cast<uint16_t>(la + lb);
+  }
+
+  const uint8_t* left_ = nullptr;
+  const uint8_t* right_ = nullptr;
+  std::array<uint16_t, 256> len_{};
+  alignas(64) uint8_t bytes_[256][kSlot] = {};
+};
+
 // Expands code c the slow way, one byte at a time, until the output is full:
 // used only when a code's expansion is larger than what remains to be written.
 bool ExpandTail(uint8_t c, const uint8_t* left, const uint8_t* right, uint8_t* out, size_t& o,
@@ -298,11 +350,22 @@ std::optional<MemoryStream> BlockUnpack(std::span<const uint8_t> in) {
   }
   if (length > codec::kMaxUnpackedLength) return std::nullopt;
   const bool short16 = flags & 1;
-  std::vector<uint8_t> outBytes(length);
+  // The output grows as it is written (a header may declare far more than
+  // the blocks hold); slack lets short expansions be copied whole.
+  constexpr size_t kSlack = ShortTable::kSlot;
+  const size_t full = static_cast<size_t>(length) + kSlack;
+  std::vector<uint8_t> outBytes(std::min<size_t>(full, 64 * 1024));
   uint8_t* out = outBytes.data();
+  // Room for any single expansion but the byte-by-byte tail.
+  auto ensureRoom = [&](size_t o) {
+    if (o + kBlockSize + kSlack <= outBytes.size() || outBytes.size() == full) return;
+    outBytes.resize(std::min(full, std::max(outBytes.size() * 2, o + kBlockSize + kSlack)));
+    out = outBytes.data();
+  };
   size_t o = 0;
   uint8_t left[256], right[256] = {};
   Expander expander;
+  auto table = std::make_unique<ShortTable>();
   while (pos < in.size() && o < length) {
     if (!ReadPairTable(in, pos, left, right)) return std::nullopt;
     size_t packed = 0;
@@ -321,15 +384,20 @@ std::optional<MemoryStream> BlockUnpack(std::span<const uint8_t> in) {
     }
     if (packed > in.size() - pos) return std::nullopt;
     expander.Reset(left, right);
+    table->Reset(left, right);
     const uint8_t* p = in.data() + pos;
     const uint8_t* end = p + packed;
     pos += packed;
     for (; p < end && o < length; ++p) {
       uint8_t c = *p;
-      if (left[c] == c) {
-        out[o++] = c;
+      ensureRoom(o);
+      const uint16_t n = table->Length(c);
+      if (n <= ShortTable::kSlot && n <= length - o) {
+        std::memcpy(out + o, table->Bytes(c), ShortTable::kSlot);
+        o += n;
         continue;
       }
+      if (n == ShortTable::kBad) return std::nullopt;
       const uint8_t* data;
       size_t size;
       // Runs longer than a block's 8192 bytes cannot come from the packer;
@@ -337,12 +405,15 @@ std::optional<MemoryStream> BlockUnpack(std::span<const uint8_t> in) {
       if (expander.Get(c, kBlockSize, data, size) && size <= length - o) {
         std::memcpy(out + o, data, size);
         o += size;
-      } else if (!ExpandTail(c, left, right, out, o, length)) {
-        return std::nullopt;
+      } else {
+        outBytes.resize(full);
+        out = outBytes.data();
+        if (!ExpandTail(c, left, right, out, o, length)) return std::nullopt;
       }
     }
   }
   if (o < length) return std::nullopt;
+  outBytes.resize(length);
   return MemoryStream(std::move(outBytes));
 }
 

@@ -18,8 +18,8 @@ MemoryStream BlockPack(std::span<const uint8_t> source);
 // its start. The result holds exactly the declared length, positioned at 0.
 // None when the declared length is above 64 MiB, or when the stream is
 // damaged: a pair table that runs past code 256 or past the input, a block
-// longer than the bytes present, nested pairs deeper than a block's 256 codes
-// can form, or blocks that end before the declared length is filled.
+// longer than the bytes present, pair codes that refer back to themselves (a
+// cycle), or blocks that end before the declared length is filled.
 std::optional<MemoryStream> BlockUnpack(MemoryStream source);
 std::optional<MemoryStream> BlockUnpack(std::span<const uint8_t> source);
 
