@@ -1,0 +1,135 @@
+#include "platform/sdl/sdl_input.h"
+
+#include <cstring>
+
+#include "platform/sdl/sdl_game_pad.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace kel::platform {
+
+// Our scancodes are SDL's.
+static_assert(int{kScanA} == int{SDL_SCANCODE_A} && int{kScanZ} == int{SDL_SCANCODE_Z});
+static_assert(int{kScan1} == int{SDL_SCANCODE_1} && int{kScan0} == int{SDL_SCANCODE_0});
+static_assert(int{kScanReturn} == int{SDL_SCANCODE_RETURN} && int{kScanSpace} == int{SDL_SCANCODE_SPACE});
+static_assert(int{kScanF1} == int{SDL_SCANCODE_F1} && int{kScanF12} == int{SDL_SCANCODE_F12});
+static_assert(int{kScanF13} == int{SDL_SCANCODE_F13} && int{kScanF24} == int{SDL_SCANCODE_F24});
+static_assert(int{kScanUp} == int{SDL_SCANCODE_UP} && int{kScanKp0} == int{SDL_SCANCODE_KP_0});
+static_assert(int{kScanKpPeriod} == int{SDL_SCANCODE_KP_PERIOD} && int{kScanApplication} == int{SDL_SCANCODE_APPLICATION});
+static_assert(int{kScanInternational1} == int{SDL_SCANCODE_INTERNATIONAL1} &&
+              int{kScanInternational5} == int{SDL_SCANCODE_INTERNATIONAL5});
+static_assert(int{kScanLang1} == int{SDL_SCANCODE_LANG1} && int{kScanKpComma} == int{SDL_SCANCODE_KP_COMMA});
+static_assert(int{kScanLCtrl} == int{SDL_SCANCODE_LCTRL} && int{kScanRGui} == int{SDL_SCANCODE_RGUI});
+static_assert(int{kScancodeCount} == int{SDL_NUM_SCANCODES});
+
+SdlInput::SdlInput(SdlWindow& window, SdlGamePad* pad) : window_(window), pad_(pad) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  globalMouse_ =
+      driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+void SdlInput::PollEvents(std::vector<InputEvent>& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e, out);
+  window_.RedrawIfNeeded();
+}
+
+void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
+  using K = InputEvent::Kind;
+  InputEvent ev;
+  auto button = [](uint8_t b, MouseButton& out) {
+    if (b == SDL_BUTTON_LEFT) out = MouseButton::kLeft;
+    else if (b == SDL_BUTTON_RIGHT) out = MouseButton::kRight;
+    else if (b == SDL_BUTTON_MIDDLE) out = MouseButton::kMiddle;
+    else return false;
+    return true;
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      ev.kind = K::kCloseRequested;
+      out.push_back(ev);
+      break;
+    case SDL_WINDOWEVENT:
+      window_.HandleEvent(e);
+      if (e.window.windowID != window_.windowId()) break;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        ev.kind = K::kCloseRequested;
+        out.push_back(ev);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        ev.kind = K::kFocusGained;
+        out.push_back(ev);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        keys_.reset();  // key releases while away never reach us
+        ev.kind = K::kFocusLost;
+        out.push_back(ev);
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: window_.HandleEvent(e); break;
+    case SDL_MOUSEMOTION:
+      ev.kind = K::kMouseMove;
+      ev.x = e.motion.x;
+      ev.y = e.motion.y;
+      out.push_back(ev);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (!button(e.button.button, ev.button)) break;
+      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? K::kButtonDown : K::kButtonUp;
+      ev.x = e.button.x;
+      ev.y = e.button.y;
+      if (ev.kind == K::kButtonDown) buttons_ |= 1u << static_cast<int>(ev.button);
+      else buttons_ &= ~(1u << static_cast<int>(ev.button));
+      out.push_back(ev);
+      break;
+    case SDL_MOUSEWHEEL:
+      ev.kind = K::kWheel;
+      ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (ev.wheel != 0) out.push_back(ev);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int sc = e.key.keysym.scancode;
+      if (sc <= 0 || sc >= kScancodeCount) break;
+      if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat) break;
+        keys_.set(static_cast<size_t>(sc));
+        ev.kind = K::kKeyDown;
+      } else {
+        keys_.reset(static_cast<size_t>(sc));
+        ev.kind = K::kKeyUp;
+      }
+      ev.scancode = sc;
+      out.push_back(ev);
+      break;
+    }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad_) pad_->HandleEvent(e);
+      break;
+    default: break;
+  }
+}
+
+void SdlInput::KeyboardState(std::bitset<kScancodeCount>& down) {
+  if (Focused()) down = keys_;
+  else down.reset();
+}
+
+uint32_t SdlInput::MouseButtonsDown() {
+  if (!globalMouse_) return buttons_;
+  // The system's own view also covers a release outside the window that
+  // never reached it.
+  const uint32_t g = SDL_GetGlobalMouseState(nullptr, nullptr);
+  uint32_t sys = 0;
+  if (g & SDL_BUTTON_LMASK) sys |= 1;
+  if (g & SDL_BUTTON_RMASK) sys |= 2;
+  if (g & SDL_BUTTON_MMASK) sys |= 4;
+  buttons_ &= sys;
+  return buttons_;
+}
+
+bool SdlInput::Focused() { return window_.Active(); }
+
+}  // namespace kel::platform

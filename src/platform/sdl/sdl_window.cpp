@@ -1,0 +1,307 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kel::platform {
+
+namespace {
+
+// The enlarged picture may not grow past what renderers take as a texture.
+constexpr int kMaxEnlarged = 8192;
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(std::string* error) {
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  w->window_ = SDL_CreateWindow("Kel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!w->window_) {
+    if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w->window_, 160, 120);
+  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+  if (!w->renderer_) {
+    if (error) *error = std::string("cannot create the renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  w->noFocusModel_ =
+      driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  if (!w->CreateTexture(640, 480)) {
+    if (error) *error = std::string("cannot create the frame texture: ") + SDL_GetError();
+    return nullptr;
+  }
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  DestroyTextures();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::DestroyTextures() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
+  texture_ = nullptr;
+  enlarged_ = nullptr;
+  enlargedFactor_ = 0;
+}
+
+bool SdlWindow::CreateTexture(int width, int height) {
+  DestroyTextures();
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (!texture_) return false;
+  // Until the first frame arrives the picture is black.
+  std::vector<uint32_t> black(static_cast<size_t>(width) * static_cast<size_t>(height),
+                              0xFF000000u);
+  SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
+  mode_.width = width;
+  mode_.height = height;
+  havePicture_ = false;
+  return true;
+}
+
+bool SdlWindow::SetMode(const DisplayMode& mode) {
+  if (mode.width <= 0 || mode.height <= 0) return false;
+  bool ok = true;
+  bool full = mode.fullScreen;
+  if (full && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    ok = false;
+    full = false;
+  }
+  if (!full) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, mode.width, mode.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (!texture_ || mode.width != mode_.width || mode.height != mode_.height) {
+    if (!CreateTexture(mode.width, mode.height)) {
+      deviceLost_ = true;
+      ok = false;
+    }
+  }
+  mode_ = {mode.width, mode.height, full};
+  needRedraw_ = true;
+  return ok;
+}
+
+bool SdlWindow::FullScreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::SetTitle(std::string_view utf8) {
+  SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+}
+
+void SdlWindow::SetIcon(const PixelView& icon) {
+  if (!icon.pixels || icon.width <= 0 || icon.height <= 0) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.stride * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  SDL_SetWindowIcon(window_, s);
+  SDL_FreeSurface(s);
+}
+
+void SdlWindow::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  needRedraw_ = true;
+}
+
+bool SdlWindow::Upload(const PixelView& frame, std::span<const RowRange> changed, bool whole) {
+  auto rows = [&](int top, int bottom) {
+    top = std::clamp(top, 0, frame.height);
+    bottom = std::clamp(bottom, top, frame.height);
+    if (bottom == top) return true;
+    SDL_Rect r{0, top, frame.width, bottom - top};
+    const uint32_t* src = frame.pixels + static_cast<ptrdiff_t>(top) * frame.stride;
+    if (SDL_UpdateTexture(texture_, &r, src, frame.stride * 4) != 0) return false;
+    if (keepFrames_) {
+      for (int y = top; y < bottom; ++y)
+        std::memcpy(&shadow_[static_cast<size_t>(y) * static_cast<size_t>(frame.width)],
+                    frame.pixels + static_cast<ptrdiff_t>(y) * frame.stride,
+                    static_cast<size_t>(frame.width) * 4);
+    }
+    return true;
+  };
+  if (keepFrames_)
+    shadow_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+  if (whole) return rows(0, frame.height);
+  for (const RowRange& r : changed)
+    if (!rows(r.top, r.bottom)) return false;
+  return true;
+}
+
+PresentResult SdlWindow::Present(const PixelView& frame, std::span<const RowRange> changed) {
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return PresentResult::kShown;
+  PresentResult result = PresentResult::kShown;
+  bool whole = changed.empty() || !havePicture_;
+  if (deviceLost_) {
+    // The renderer threw its textures away (a device reset): build them
+    // again and send the whole frame, whatever changed.
+    if (!CreateTexture(frame.width, frame.height)) return PresentResult::kLost;
+    deviceLost_ = false;
+    whole = true;
+    result = PresentResult::kRestored;
+  }
+  if (frame.width != mode_.width || frame.height != mode_.height) {
+    if (!CreateTexture(frame.width, frame.height)) return PresentResult::kLost;
+    whole = true;
+  }
+  if (!Upload(frame, changed, whole)) {
+    if (!CreateTexture(frame.width, frame.height) || !Upload(frame, changed, true))
+      return PresentResult::kLost;
+    result = PresentResult::kRestored;
+  }
+  havePicture_ = true;
+  DrawPicture();
+  SDL_RenderPresent(renderer_);
+  needRedraw_ = false;
+  return result;
+}
+
+SDL_Rect SdlWindow::PictureRect() const {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const int w = mode_.width, h = mode_.height;
+  if (ow <= 0 || oh <= 0 || w <= 0 || h <= 0) return {0, 0, w, h};
+  int dw, dh;
+  // The axis that runs out first decides; the other follows the aspect.
+  if (static_cast<int64_t>(ow) * h <= static_cast<int64_t>(oh) * w) {
+    dw = ow;
+    dh = static_cast<int>((static_cast<int64_t>(ow) * h * 2 + w) / (2 * w));
+  } else {
+    dh = oh;
+    dw = static_cast<int>((static_cast<int64_t>(oh) * w * 2 + h) / (2 * h));
+  }
+  return {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+}
+
+void SdlWindow::DrawPicture() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (!texture_ || deviceLost_) return;
+  const SDL_Rect dst = PictureRect();
+  const int w = mode_.width, h = mode_.height;
+  const bool exact = dst.w % w == 0 && dst.h % h == 0 && dst.w / w == dst.h / h;
+  if (exact || dst.w < w) {
+    // Whole multiples are pixel exact; a smaller window reduces smoothly.
+    SDL_SetTextureScaleMode(texture_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    return;
+  }
+  // Between whole multiples: enlarge by the next whole factor with exact
+  // pixels, then reduce smoothly to the place.
+  const int k = std::min(dst.w / w + 1, kMaxEnlarged / std::max(w, h));
+  if (k != enlargedFactor_) {
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  w * k, h * k);
+    enlargedFactor_ = enlarged_ ? k : 0;
+  }
+  if (enlarged_ && k > 1 && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, enlarged_, nullptr, &dst);
+  } else {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != windowId()) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: needRedraw_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: needRedraw_ = true; break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture is gone; the next Present rebuilds them.
+      texture_ = nullptr;
+      enlarged_ = nullptr;
+      enlargedFactor_ = 0;
+      deviceLost_ = true;
+      break;
+    default: break;
+  }
+}
+
+void SdlWindow::RedrawIfNeeded() {
+  if (!needRedraw_ || deviceLost_) return;
+  needRedraw_ = false;
+  DrawPicture();
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  DrawPicture();
+  pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), ow * 4) !=
+      0)
+    return false;
+  width = ow;
+  height = oh;
+  return true;
+}
+
+ViewMapping SdlWindow::Mapping() const {
+  ViewMapping m;
+  m.gameWidth = mode_.width;
+  m.gameHeight = mode_.height;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (ww <= 0 || ow <= 0 || mode_.width <= 0) return m;
+  const SDL_Rect dst = PictureRect();
+  const double pixelsPerPoint = static_cast<double>(ow) / ww;
+  const double s = static_cast<double>(dst.w) / mode_.width;  // renderer pixels per game pixel
+  m.scale = s / pixelsPerPoint;
+  m.offsetX = -dst.x / s;
+  m.offsetY = -dst.y / s;
+  return m;
+}
+
+void SdlWindow::SetCursorVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::MovePointer(int windowX, int windowY) {
+  if (Active() && !noFocusModel_) SDL_WarpMouseInWindow(window_, windowX, windowY);
+}
+
+bool SdlWindow::Active() const {
+  if (noFocusModel_) return true;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool SdlWindow::CopyFrame(std::vector<uint32_t>& pixels, int& width, int& height) const {
+  if (!keepFrames_ || !havePicture_ || shadow_.empty()) return false;
+  pixels = shadow_;
+  width = mode_.width;
+  height = mode_.height;
+  return true;
+}
+
+}  // namespace kel::platform

@@ -1,0 +1,73 @@
+// The game window over SDL2: a renderer with a streaming ARGB8888 texture of
+// the game's size that receives the changed rows of each frame. The picture
+// is shown at its game size, or scaled with its aspect kept and centred on
+// black when the window or screen is larger (whole multiples stay pixel
+// exact; other sizes go through the next whole multiple and a smooth
+// reduction, so the picture stays sharp without uneven pixels).
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace kel::platform {
+
+class SdlWindow : public Display {
+ public:
+  // Creates the hidden window (640 × 480) and its renderer. Needs SDL's video
+  // subsystem (SdlVideo). Null with a reason in error when it cannot.
+  static std::unique_ptr<SdlWindow> Create(std::string* error);
+  ~SdlWindow() override;
+
+  bool SetMode(const DisplayMode& mode) override;
+  bool FullScreen() const override;
+  void SetTitle(std::string_view utf8) override;
+  void SetIcon(const PixelView& icon) override;
+  void Show() override;
+  PresentResult Present(const PixelView& frame, std::span<const RowRange> changed) override;
+  ViewMapping Mapping() const override;
+  void SetCursorVisible(bool visible) override;
+  void MovePointer(int windowX, int windowY) override;
+  bool Active() const override;
+  void KeepFrames(bool on) override { keepFrames_ = on; }
+  bool CopyFrame(std::vector<uint32_t>& pixels, int& width, int& height) const override;
+
+  // For the event pump and the dialog host.
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  uint32_t windowId() const { return SDL_GetWindowID(window_); }
+  // Window events (size, exposure) and render resets.
+  void HandleEvent(const SDL_Event& e);
+  // Draws the picture into the renderer (black bars included), no present.
+  void DrawPicture();
+  // Re-shows the last picture when the window asked for it (exposed, resized).
+  void RedrawIfNeeded();
+  // The renderer's whole output as shown (tests): false when it cannot be read.
+  bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height);
+  // Where the picture lies in renderer pixels.
+  SDL_Rect PictureRect() const;
+
+ private:
+  SdlWindow() = default;
+  bool CreateTexture(int width, int height);
+  void DestroyTextures();
+  bool Upload(const PixelView& frame, std::span<const RowRange> changed, bool whole);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;   // game size, streaming
+  SDL_Texture* enlarged_ = nullptr;  // whole multiple of the game size, render target
+  int enlargedFactor_ = 0;
+  DisplayMode mode_{640, 480, false};
+  bool noFocusModel_ = false;  // drivers without focus (dummy, offscreen)
+  bool deviceLost_ = false;
+  bool needRedraw_ = false;
+  bool havePicture_ = false;
+  bool keepFrames_ = false;
+  std::vector<uint32_t> shadow_;
+};
+
+}  // namespace kel::platform

@@ -1,0 +1,68 @@
+// The frame clock of the main loop: at most one tick per pass, a tick due
+// once the frame time of the frame-rate limit has passed (no wait in the
+// fast run modes), elapsed time clamped to 1..500 ms, and the caption
+// statistics (frames per second, frame-rate limit, share of the frame time
+// the tick's work took).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace kel {
+
+class FrameClock {
+ public:
+  static constexpr int kMinLimit = 10;    // a lower FPSLimit counts as 10
+  static constexpr int kMaxLimit = 1000;  // a higher one as 1000 (1 ms frames)
+  static constexpr int kMaxElapsed = 500;
+  static constexpr int kSleepCap = 100;
+  static constexpr int kMinSleep = 5;     // the loop sleeps only when this much remains
+  static constexpr int kWakeEarly = 3;    // and wakes this much early
+
+  explicit FrameClock(platform::Clock& clock);
+
+  // The frame-rate limit as it is used: FPSLimit within 10..1000, so that no
+  // limit (0, negative or huge) divides by zero.
+  static int EffectiveLimit(int fpsLimit);
+  // Milliseconds per frame: 0 in fast modes, else 1000 / EffectiveLimit.
+  static int FrameTimeMs(int fpsLimit, bool fast);
+
+  // One pass: when a tick is due, returns its elapsed time (1..500 ms) and
+  // makes now the last tick time; otherwise sleeps while at least 5 ms remain
+  // (waking 3 ms early, at most 97 ms, not while a movie plays) and returns 0.
+  int Next(int fpsLimit, bool fast, bool moviePlaying);
+  // The last tick time := now ("restart the clock": no long elapsed follows).
+  void Restart();
+  // Headless runs pace the ticks themselves: every pass is due.
+  void SetPacedExternally(bool on) { paced_ = on; }
+  uint64_t lastTick() const { return last_; }
+  platform::Clock& clock() { return clock_; }
+
+ private:
+  platform::Clock& clock_;
+  uint64_t last_;
+  bool paced_ = false;
+};
+
+// The caption statistics, updated once per second of ticks.
+class CaptionStats {
+ public:
+  // Adds a tick that took workMs of work and elapsed ms; true when the
+  // caption is due again (more than 1000 ms since the last one), with the
+  // template's "%%%fps", "%%%limit" and "%%%cpu" replaced in caption.
+  bool AddTick(int elapsed, int workMs, int fpsLimit, std::string_view captionTemplate,
+               std::string& caption);
+  int busy() const { return busy_; }
+
+  // The three figures, safe for every limit.
+  static int Fps(int elapsed, int fpsLimit);
+  static int CpuPercent(int busyMs, int fpsLimit);
+
+ private:
+  int captionTime_ = 0;
+  int busy_ = 0;
+};
+
+}  // namespace kel

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless/virtual_clock.h"
+#include "shell/frame_clock.h"
+
+namespace kel {
+namespace {
+
+TEST(FrameClock, FrameTimeOfTheLimit) {
+  struct Case {
+    int limit;
+    bool fast;
+    int ms;
+  } cases[] = {
+      {40, false, 25}, {5, false, 100},  {10, false, 100}, {60, false, 16},
+      {0, false, 100}, {-7, false, 100}, {1000, false, 1}, {5000, false, 1},
+      {40, true, 0},   {5, true, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameClock::FrameTimeMs(c.limit, c.fast), c.ms) << c.limit << " fast " << c.fast;
+}
+
+// Passes of the main loop at given times: when a tick comes and what the
+// loop sleeps in between.
+TEST(FrameClock, TicksComeEveryFrameTimeAndTheLoopSleepsTillShortlyBefore) {
+  platform::VirtualClock clock(1000);
+  FrameClock fc(clock);
+  struct Pass {
+    uint64_t now;
+    int elapsed;  // 0: not due
+    uint64_t sleptAfter;
+  } passes[] = {
+      {1001, 0, 21},  // 24 ms to go: sleep 21 (3 early), now 1022
+      {1022, 0, 0},   // 3 ms to go: spin
+      {1024, 0, 0},
+      {1025, 25, 0},  // due on the dot: 40 frames a second are 25 ms ticks
+      {1026, 0, 21},
+      {1300, 275, 0},
+      {1301, 0, 21},
+      {1322, 0, 0},
+      {1400, 100, 0},
+  };
+  uint64_t slept = 0;
+  for (const Pass& p : passes) {
+    clock.Set(p.now);
+    EXPECT_EQ(fc.Next(40, false, false), p.elapsed) << p.now;
+    EXPECT_EQ(clock.slept() - slept, p.sleptAfter) << p.now;
+    slept = clock.slept();
+  }
+}
+
+TEST(FrameClock, LongWaitsSleepAtMost97AndMoviesNeverSleep) {
+  platform::VirtualClock clock(0);
+  FrameClock fc(clock);
+  EXPECT_EQ(fc.Next(5, false, false), 0);  // 100 ms to go: 97
+  EXPECT_EQ(clock.slept(), 97u);
+  EXPECT_EQ(fc.Next(5, false, false), 0);  // 3 to go: spin
+  EXPECT_EQ(clock.slept(), 97u);
+  platform::VirtualClock movieClock(0);
+  FrameClock movie(movieClock);
+  EXPECT_EQ(movie.Next(5, false, true), 0);
+  EXPECT_EQ(movieClock.slept(), 0u);
+}
+
+TEST(FrameClock, FastModesNeverWaitAndElapsedIsClamped) {
+  platform::VirtualClock clock(50);
+  FrameClock fc(clock);
+  EXPECT_EQ(fc.Next(40, true, false), 1);  // same millisecond: at least 1
+  EXPECT_EQ(fc.Next(40, true, false), 1);
+  clock.Advance(3);
+  EXPECT_EQ(fc.Next(40, true, false), 3);
+  clock.Advance(10000);
+  EXPECT_EQ(fc.Next(40, false, false), 500);  // a stall does not make animations jump
+  EXPECT_EQ(clock.slept(), 0u);
+}
+
+TEST(FrameClock, ExternallyPacedTicksAreAlwaysDue) {
+  platform::VirtualClock clock(0);
+  FrameClock fc(clock);
+  fc.SetPacedExternally(true);
+  clock.Advance(25);
+  EXPECT_EQ(fc.Next(40, false, false), 25);
+  clock.Advance(100);
+  EXPECT_EQ(fc.Next(40, false, false), 100);
+  EXPECT_EQ(fc.Next(40, false, false), 1);
+  EXPECT_EQ(clock.slept(), 0u);
+}
+
+TEST(CaptionStats, FiguresForEveryLimit) {
+  struct Case {
+    int limit, elapsed, busy, fps, cpu;
+  } cases[] = {
+      {40, 25, 5, 40, 20},    {40, 50, 25, 20, 100}, {40, 50, 50, 20, 100},
+      {0, 100, 10, 10, 10},   // a limit of 0 is taken as 10, never a division by 0
+      {1000, 1, 1, 1000, 100}, {5000, 1, 0, 1000, 0},  // above 1000: 1 ms frames
+      {-3, 300, 50, 3, 50},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CaptionStats::Fps(c.elapsed, c.limit), c.fps) << c.limit;
+    EXPECT_EQ(CaptionStats::CpuPercent(c.busy, c.limit), c.cpu) << c.limit;
+  }
+}
+
+TEST(CaptionStats, TheCaptionIsDueAfterASecond) {
+  CaptionStats s;
+  std::string caption;
+  for (int i = 0; i < 40; ++i)
+    EXPECT_FALSE(s.AddTick(25, 5, 40, "%%%fps/%%%limit %%%cpu%", caption)) << i;
+  ASSERT_TRUE(s.AddTick(25, 5, 40, "%%%fps/%%%limit %%%cpu%", caption));
+  EXPECT_EQ(caption, "40/40 16%");  // the running average of 5 ms settles at 4
+  EXPECT_EQ(s.busy(), 5);
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 10; ++i)
+      if (s.AddTick(200, 0, 0, "fps=%%%fps cpu=%%%cpu", caption)) return true;
+    return false;
+  }());
+  EXPECT_EQ(caption, "fps=5 cpu=0");
+}
+
+}  // namespace
+}  // namespace kel
