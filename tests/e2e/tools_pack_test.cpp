@@ -198,6 +198,10 @@ TEST(ToolsNew, StarterGameMountsAndReads) {
     size_t value = table.find('=', at) + 1;
     EXPECT_NE(table[value], '\r') << key << " has an empty text";
   }
+  // The starter game runs to its end without a script error.
+  r = RunKel({"run", "--headless", game.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+
   // An existing folder with content is left alone.
   r = RunKel({"new", game.string()});
   EXPECT_EQ(r.status, 2);
