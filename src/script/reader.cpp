@@ -22,6 +22,7 @@ namespace {
 // Cuts the line at the first "//" outside a double-byte character. Quotes do
 // not protect it.
 void RemoveLineComment(std::string& s) {
+  if (s.find("//") == std::string::npos) return;
   for (size_t i = 0; i + 1 < s.size(); i += CharLength(s, i)) {
     if (s[i] == '/' && s[i + 1] == '/') {
       s.resize(i);
@@ -253,16 +254,18 @@ std::string TKelReader::ReadCommand() {
   int braces = 0;
   bool quoted = false;
   int backslashes = 0;
+  // Characters are taken in runs: only a dropped TAB and the ending
+  // backslash break a run.
+  size_t runStart = i;
   while (i < s.size()) {
-    size_t len = CharLength(s, i);
-    char c = s[i];
-    if (len == 2) {
-      out.append(s, i, 2);
+    if (CharLength(s, i) == 2) {
       i += 2;
       continue;
     }
+    char c = s[i];
     if (c == '\t') {
-      ++i;
+      out.append(s, runStart, i - runStart);
+      runStart = ++i;
       continue;
     }
     if (c == '{') {
@@ -276,9 +279,9 @@ std::string TKelReader::ReadCommand() {
         break;
       }
     }
-    out.push_back(c);
     ++i;
   }
+  out.append(s, runStart, i - runStart);
   column_ = static_cast<int32_t>(i);
   std::string_view trimmed = TrimBlanks(out);
   if (trimmed.size() > 1 && StartsWith(trimmed, "@@")) {

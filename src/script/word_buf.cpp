@@ -33,7 +33,8 @@ struct Nesting {
 }  // namespace
 
 void ClearWords(TWordBuf& buf) {
-  for (int i = 0; i < kWordCapacity; ++i) buf.Words[static_cast<size_t>(i)].clear();
+  for (auto& w : buf.Words)
+    if (!w.empty()) w.clear();
   buf.Flags.fill(0);
   buf.Count = 0;
   buf.Overflow = false;
@@ -51,24 +52,33 @@ void SplitWords(TWordBuf& buf, std::string_view text, std::string_view separator
   const int sep = separator.size() == 1 ? static_cast<unsigned char>(separator[0]) : -1;
   Nesting nest;
   std::string* word = &buf.Words[0];
-  auto append = [&](std::string_view part) {
-    if (buf.Count >= kWordCapacity) {
-      buf.Overflow = true;
-      return;
+  // Characters are appended in runs: only a dropped 0x1F and a separator
+  // break a run.
+  size_t runStart = 0;
+  auto flush = [&](size_t end) {
+    if (end > runStart) {
+      if (buf.Count >= kWordCapacity) {
+        buf.Overflow = true;
+      } else {
+        word->append(text.data() + runStart, end - runStart);
+      }
     }
-    word->append(part);
   };
   for (size_t i = 0; i < text.size();) {
     size_t len = CharLength(text, i);
-    std::string_view ch = text.substr(i, len);
-    i += len;
     if (len == 2) {
-      append(ch);
+      i += 2;
       continue;
     }
-    char c = ch[0];
-    if (c == 0x1F) continue;
+    char c = text[i];
+    if (c == 0x1F) {
+      flush(i);
+      runStart = ++i;
+      continue;
+    }
     if (!nest.Step(c) && static_cast<unsigned char>(c) == sep && nest.AtTop()) {
+      flush(i);
+      runStart = ++i;
       if (buf.Count >= kWordCapacity) {
         buf.Overflow = true;
         continue;
@@ -77,8 +87,9 @@ void SplitWords(TWordBuf& buf, std::string_view text, std::string_view separator
       if (buf.Count < kWordCapacity) word = &buf.Words[static_cast<size_t>(buf.Count)];
       continue;
     }
-    append(ch);
+    ++i;
   }
+  flush(text.size());
   if (buf.Count < kWordCapacity && !word->empty()) ++buf.Count;
 }
 
