@@ -4,6 +4,7 @@
 #include "script/command_groups.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/scope_commands.h"
 #include "script/text_utils.h"
 #include "script/variable_table.h"
 #include "text/cp932.h"
@@ -80,7 +81,7 @@ void Ignore(TKelScript&, const TWordBuf&) {}
 constexpr CommandEntry kBuiltins[] = {
     {"cal"_cmd, Cal},   {"var"_cmd, Var},       {"gvar"_cmd, Gvar},     {"svar"_cmd, Svar},
     {"del"_cmd, Del},   {"vexs"_cmd, Vexs},     {"ddlg"_cmd, Ignore},   {"dbrk"_cmd, Ignore},
-    {"dout"_cmd, Ignore},
+    {"dout"_cmd, Ignore}, {"scp"_cmd, ScopeCommand}, {"swap"_cmd, SwapCommand},
 };
 
 }  // namespace

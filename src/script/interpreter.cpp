@@ -27,6 +27,7 @@ TKelScript::~TKelScript() {
   // Variables go first: owning object arrays delete their objects through
   // the object manager, which must still exist.
   calc_.reset();
+  if (Initialised) SetOnFileLoaded({});
 }
 
 void TKelScript::SetObjectManager(std::unique_ptr<ScriptObjectManager> m) {
@@ -43,6 +44,9 @@ void TKelScript::SetCursorLayers(std::unique_ptr<ScriptLayer> cursor,
 void TKelScript::SetSound(ScriptSound* sound) { sound_ = sound ? sound : &default_sound_; }
 
 bool TKelScript::Init() {
+  SetOnFileLoaded([this](const std::string& name) {
+    if (!ViewLogOff) CountFileView(ViewLog, ViewFilters, name);
+  });
   ResetState();
   Initialised = true;
   return true;
@@ -168,6 +172,7 @@ void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
   if (JumpCommand(*this, code, words)) return;
   if (LabelLineCommand(*this, words)) return;
   if (BuiltinCommand(*this, code, words)) return;
+  const uint64_t removals = objects_->RemovalCount();
   for (const auto& name : Scope) {
     if (name.empty()) continue;
     if (objects_->ObjectCommand(*this, name, code, words) ==
@@ -175,6 +180,9 @@ void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
       static const std::string kUnknown = "未定義の命令："_sj;
       ReportError(kUnknown + std::string(text));
     }
+    // Objects were freed (a reset or a load): the names left may stand for
+    // other objects now.
+    if (objects_->RemovalCount() != removals) break;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script/calculation.h"
+#include "script/label_log.h"
 #include "script/reader.h"
 #include "script/run_stack.h"
 #include "script/script_members.h"
@@ -150,6 +151,9 @@ class TKelScript {
   std::string PendingCursorMotion;
   uint8_t SceneSkipEnabled = 0;
   std::string SceneReturnLabel;
+  // The read-position and file-view logs (kept in the system data file).
+  TLabelLog ReadLog;
+  TLabelLog ViewLog;
   uint8_t ReadLogOff = 0;
   uint8_t ViewLogOff = 0;
   std::array<std::string, 64> ViewFilters;

@@ -47,6 +47,14 @@ class ScriptObjectManager {
     (void)outputMask, (void)drawOverlays, (void)groups;
   }
   virtual void ApplySkipStateAll() {}
+  // Exchanges the contents of two objects of the same kind (\swap).
+  virtual bool SwapObjects(std::string_view a, std::string_view b) {
+    (void)a, (void)b;
+    return false;
+  }
+  // How many times objects were freed so far: a command that frees objects
+  // is not offered to the remaining scope slots.
+  virtual uint64_t RemovalCount() const { return 0; }
   // Updates the system buttons' locks and checks (every tick time passes).
   virtual void UpdateSystemButtons(TKelScript& script) { (void)script; }
   // Whether every wait on the message windows is over: the new wait state

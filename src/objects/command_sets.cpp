@@ -1,0 +1,35 @@
+#include "objects/command_sets.h"
+
+namespace kel {
+
+ObjectCommandSet CommandSetOfKind(uint8_t kind) {
+  switch (kind) {
+    case kKindReplace:
+      return &ReplaceCommands;
+    case kKindPath:
+      return &PathCommands;
+    case kKindFile:
+      return &FileCommands;
+    case kKindTcp:
+      return &TcpCommands;
+    case kKindSkipLog:
+      return &SkipLogCommands;
+    case kKindFileLog:
+      return &FileLogCommands;
+    case kKindMath:
+      return &MathCommands;
+    case kKindExtend:
+      return &ExtendCommands;
+    // The other kinds' command sets come with the graphics, sound, save-data
+    // and shell parts; until then every command sent to them is undefined.
+    default:
+      return nullptr;
+  }
+}
+
+void YieldLines(TKelScript& s) {
+  const bool fast = s.RunMode >= 2 && s.RunMode <= 5;
+  if (!fast) s.DrawHold = 2;
+}
+
+}  // namespace kel

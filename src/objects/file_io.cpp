@@ -1,0 +1,58 @@
+#include "objects/file_io.h"
+
+#include "storage/game_files.h"
+#include "storage/storage_error.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool TFileIOLib::Load(std::string_view name) {
+  std::string resolved = ResolveGameFile(name);
+  if (resolved.empty()) return false;
+  try {
+    auto stream = OpenGameFile(resolved);
+    if (!stream) return false;
+    lines_ = SplitTextLines(stream->View());
+  } catch (const StorageError&) {
+    return false;  // a damaged pack member reads as a failed load
+  }
+  file_name_ = std::move(resolved);
+  return true;
+}
+
+void TFileIOLib::Clear() {
+  lines_.clear();
+  file_name_.clear();
+}
+
+bool TFileIOLib::Value(std::string_view key, std::string& value) const {
+  for (const auto& line : lines_) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (text::EqualsNoCase(std::string_view(line).substr(0, eq), key)) {
+      value = line.substr(eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kel

@@ -1,0 +1,34 @@
+// The read-only text file a file object holds: its lines and the name it was
+// read under. A saved game keeps only the name; loading reads the file again.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+class TFileIOLib {
+ public:
+  // Resolves name through the file lookup and reads its lines, remembering the
+  // resolved name. False when it does not resolve or cannot be read; the
+  // previous contents stay then.
+  bool Load(std::string_view name);
+  // No lines, no name.
+  void Clear();
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::string& FileName() const { return file_name_; }
+  // The value of the first "key=value" line whose key equals key ignoring
+  // ASCII case; false when there is none.
+  bool Value(std::string_view key, std::string& value) const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::string file_name_;
+};
+
+// Lines of a text: CR LF, LF and CR each end a line; a final line break adds
+// no empty line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+}  // namespace kel

@@ -1,0 +1,213 @@
+#include "objects/object_data.h"
+
+#include "script/text_utils.h"
+#include "script/value_text.h"
+#include "storage/str16.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+int32_t ObjectNameHash(std::string_view name) { return WeightedHash(text::LowerAscii(name)); }
+
+int ChannelOfName(std::string_view name) {
+  const size_t comma = name.find(',');
+  if (comma == std::string_view::npos) return 0;
+  std::string_view piece = name.substr(comma + 1);
+  piece = piece.substr(0, piece.find(','));
+  return IntOfText(piece, 0);
+}
+
+// ---- TKelObjectDataCustom ----
+
+TKelObjectDataCustom::TKelObjectDataCustom(std::string name, uint8_t kind)
+    : Name(std::move(name)), Kind(kind), Group(GroupOfKind(kind)), NameHash(ObjectNameHash(Name)) {}
+
+void TKelObjectDataCustom::Reset() {
+  OffsetX = 0;
+  OffsetY = 0;
+}
+std::string TKelObjectDataCustom::Describe() const { return {}; }
+bool TKelObjectDataCustom::SaveState(MemoryStream&) const { return true; }
+bool TKelObjectDataCustom::LoadState(MemoryStream&) { return true; }
+void TKelObjectDataCustom::Update(int32_t, int32_t) {}
+void TKelObjectDataCustom::Draw(int32_t, bool) {}
+void TKelObjectDataCustom::MouseMove(int32_t, int32_t, int32_t) {}
+bool TKelObjectDataCustom::HitTest(int32_t, int32_t, int32_t) { return false; }
+void TKelObjectDataCustom::ApplySkipState() {}
+void TKelObjectDataCustom::RecordSkipState() {}
+bool TKelObjectDataCustom::SwapContent(TKelObjectDataCustom&) { return false; }
+
+// ---- Layer objects ----
+
+TKelLayerObject::TKelLayerObject(std::string name, uint8_t kind, std::unique_ptr<ObjectLayer> layer)
+    : TKelObjectDataCustom(std::move(name), kind), Layer(std::move(layer)) {}
+
+void TKelLayerObject::Reset() {
+  TKelObjectDataCustom::Reset();
+  if (Layer) Layer->Reset();
+}
+
+std::string TKelLayerObject::Describe() const { return Layer ? Layer->Describe() : std::string(); }
+
+bool TKelLayerObject::SaveState(MemoryStream& stream) const {
+  if (Layer) Layer->SaveState(stream);
+  return true;
+}
+
+bool TKelLayerObject::LoadState(MemoryStream& stream) {
+  return Layer ? Layer->LoadState(stream) : true;
+}
+
+void TKelLayerObject::Update(int32_t inputMask, int32_t elapsed) {
+  if (Layer) Layer->Update(inputMask, elapsed);
+}
+
+void TKelLayerObject::Draw(int32_t outputMask, bool drawOverlays) {
+  if (!Layer) return;
+  const bool overlay = Layer->Depth() >= kOverlayDepth;
+  if (overlay && !drawOverlays) return;
+  if (overlay)
+    Layer->Draw(outputMask, 0, 0);
+  else
+    Layer->Draw(outputMask, OffsetX, OffsetY);
+}
+
+void TKelLayerObject::MouseMove(int32_t inputMask, int32_t x, int32_t y) {
+  if (Layer) Layer->MouseMove(inputMask, x, y);
+}
+
+void TKelLayerObject::ApplySkipState() {
+  if (Layer) Layer->ApplyDeferred();
+}
+
+void TKelLayerObject::RecordSkipState() {
+  if (Layer) Layer->RecordDeferred();
+}
+
+bool TKelLayerObject::SwapContent(TKelObjectDataCustom& other) {
+  auto* o = dynamic_cast<TKelLayerObject*>(&other);
+  if (!o || o->Kind != Kind) return false;
+  std::swap(Layer, o->Layer);
+  return true;
+}
+
+bool TKelObjectDataMessage::HitTest(int32_t inputMask, int32_t x, int32_t y) {
+  return Layer && Layer->HitTest(inputMask, x, y);
+}
+
+bool TKelObjectDataButton::HitTest(int32_t inputMask, int32_t x, int32_t y) {
+  return Layer && Layer->HitTest(inputMask, x, y);
+}
+
+// ---- Sound objects ----
+
+std::string TKelObjectDataSoundBase::Describe() const {
+  return Channels ? Channels->Describe(ChannelOfName(Name)) : std::string();
+}
+
+bool TKelObjectDataSoundBase::SwapContent(TKelObjectDataCustom& other) {
+  auto* o = dynamic_cast<TKelObjectDataSoundBase*>(&other);
+  if (!o || o->Kind != Kind || !Channels) return false;
+  return Channels->Swap(ChannelOfName(Name), ChannelOfName(o->Name));
+}
+
+// ---- File objects ----
+
+TKelObjectDataFile::TKelObjectDataFile(std::string name)
+    : TKelObjectDataCustom(std::move(name), kKindFile), File(std::make_unique<TFileIOLib>()) {}
+
+void TKelObjectDataFile::Reset() {
+  TKelObjectDataCustom::Reset();
+  File->Clear();
+}
+
+std::string TKelObjectDataFile::Describe() const { return "file(" + File->FileName() + ")"; }
+
+bool TKelObjectDataFile::SaveState(MemoryStream& stream) const {
+  WriteStr16(stream, File->FileName());
+  return true;
+}
+
+bool TKelObjectDataFile::LoadState(MemoryStream& stream) {
+  std::string name;
+  if (!TryReadStr16(stream, name)) return false;
+  File->Clear();
+  // A file that no longer reads leaves the object empty; the game still loads.
+  if (!name.empty()) File->Load(name);
+  return true;
+}
+
+bool TKelObjectDataFile::SwapContent(TKelObjectDataCustom& other) {
+  auto* o = dynamic_cast<TKelObjectDataFile*>(&other);
+  if (!o) return false;
+  std::swap(File, o->File);
+  return true;
+}
+
+// ---- Factory ----
+
+std::unique_ptr<TKelObjectDataCustom> CreateKelObject(std::string_view typeName,
+                                                      std::string objectName,
+                                                      const ObjectEnvironment& env) {
+  const uint8_t kind = KindOfTypeName(typeName);
+  auto layer = [&]() -> std::unique_ptr<ObjectLayer> {
+    return env.Layers ? env.Layers->MakeLayer(kind) : nullptr;
+  };
+  std::string n = std::move(objectName);
+  switch (kind) {
+    case kKindSystem:
+      return std::make_unique<TKelObjectDataSystem>(std::move(n));
+    case kKindGameData:
+      return std::make_unique<TKelObjectDataGameData>(std::move(n));
+    case kKindSystemData:
+      return std::make_unique<TKelObjectDataSystemData>(std::move(n));
+    case kKindSound:
+      return std::make_unique<TKelObjectDataSound>(std::move(n), env.StreamChannels);
+    case kKindDirectSound:
+      return std::make_unique<TKelObjectDataDirectSound>(std::move(n), env.BufferedChannels);
+    case kKindImage:
+      return std::make_unique<TKelObjectDataImage>(std::move(n), layer());
+    case kKindMessage:
+      return std::make_unique<TKelObjectDataMessage>(std::move(n), layer());
+    case kKindButton:
+      return std::make_unique<TKelObjectDataButton>(std::move(n), layer());
+    case kKindEffect:
+      return std::make_unique<TKelObjectDataEffect>(std::move(n));
+    case kKindSysCursor:
+      return std::make_unique<TKelObjectDataSysCursor>(std::move(n));
+    case kKindCursor:
+      return std::make_unique<TKelObjectDataCursor>(std::move(n));
+    case kKindLog:
+      return std::make_unique<TKelObjectDataLog>(std::move(n));
+    case kKindCamera:
+      return std::make_unique<TKelObjectDataCamera>(std::move(n));
+    case kKindReplace:
+      return std::make_unique<TKelObjectDataReplace>(std::move(n));
+    case kKindPath:
+      return std::make_unique<TKelObjectDataPath>(std::move(n));
+    case kKindDirectShow:
+      return std::make_unique<TKelObjectDataDirectShow>(std::move(n));
+    case kKindSysImage:
+      return std::make_unique<TKelObjectDataSysImage>(std::move(n), layer());
+    case kKindSysButton:
+      return std::make_unique<TKelObjectDataSysButton>(std::move(n), layer());
+    case kKindFile:
+      return std::make_unique<TKelObjectDataFile>(std::move(n));
+    case kKindTcp:
+      return std::make_unique<TKelObjectDataTCP>(std::move(n));
+    case kKindDialog:
+      return std::make_unique<TKelObjectDataDialog>(std::move(n));
+    case kKindSkipLog:
+      return std::make_unique<TKelObjectDataSkipLog>(std::move(n));
+    case kKindFileLog:
+      return std::make_unique<TKelObjectDataFileLog>(std::move(n));
+    case kKindMath:
+      return std::make_unique<TKelObjectMath>(std::move(n));
+    case kKindExtend:
+      return std::make_unique<TKelObjectDataExtend>(std::move(n));
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace kel

@@ -1,0 +1,64 @@
+// What the object manager is given at construction and hands to new objects:
+// the maker of the layers that image, message and button objects own, and
+// the two sound channel families that sound objects stand for. The graphics
+// and audio subsystems provide them; any of them may be absent (objects then
+// hold no layer, sound objects describe nothing and cannot be swapped).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "storage/memory_stream.h"
+
+namespace kel {
+
+// The layer of an image, message or button object: an image layer, a message
+// window or a button.
+class ObjectLayer {
+ public:
+  virtual ~ObjectLayer() = default;
+  virtual void Reset() = 0;
+  // "xyza(...)file(...)show(...)motion(...)".
+  virtual std::string Describe() const = 0;
+  // The layer's state block of a saved game.
+  virtual void SaveState(MemoryStream& stream) const = 0;
+  virtual bool LoadState(MemoryStream& stream) = 0;
+  virtual void Update(int32_t inputMask, int32_t elapsed) = 0;
+  // The current depth value (z).
+  virtual float Depth() const = 0;
+  // Draws into the frame with the output mask, moved by (x, y).
+  virtual void Draw(int32_t outputMask, int32_t x, int32_t y) = 0;
+  // Hover tracking.
+  virtual void MouseMove(int32_t inputMask, int32_t x, int32_t y) = 0;
+  // Message windows and buttons: whether (x, y) hits them.
+  virtual bool HitTest(int32_t inputMask, int32_t x, int32_t y) = 0;
+  virtual void ApplyDeferred() = 0;
+  virtual void RecordDeferred() = 0;
+};
+
+class ObjectLayerFactory {
+ public:
+  virtual ~ObjectLayerFactory() = default;
+  // A new layer for an object of this kind (6, 7, 8, 17 or 18); null when the
+  // kind has none. A message layer follows the player's message speed.
+  virtual std::unique_ptr<ObjectLayer> MakeLayer(uint8_t kind) = 0;
+};
+
+// One family of sound channels (stream or buffered), as sound objects see it.
+class ObjectSoundChannels {
+ public:
+  virtual ~ObjectSoundChannels() = default;
+  virtual int Count() const = 0;
+  // Exchanges the two channels' contents; false when either is out of range.
+  virtual bool Swap(int a, int b) = 0;
+  // "file(%s)state(%d)vol(%d)type(%d)" of the channel; empty when out of range.
+  virtual std::string Describe(int channel) const = 0;
+};
+
+struct ObjectEnvironment {
+  ObjectLayerFactory* Layers = nullptr;
+  ObjectSoundChannels* StreamChannels = nullptr;
+  ObjectSoundChannels* BufferedChannels = nullptr;
+};
+
+}  // namespace kel

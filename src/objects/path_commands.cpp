@@ -1,0 +1,41 @@
+// The search folder object (path): the file lookup's 16 search folders.
+// Its messages have a blank after the colon; those of rep have none.
+#include "objects/command_sets.h"
+#include "script/error_log.h"
+#include "storage/game_files.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+namespace {
+
+using text::operator""_sj;
+using Obj = TKelObjectDataCustom;
+
+void Add(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kFull = "これ以上追加できません。: "_sj;
+  if (!AddSearchFolder(ArgText(s, w, 1))) ReportError(kFull + std::string(w.Word(0)));
+}
+void Set(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kOutside = "範囲外を指定しました。: "_sj;
+  const int32_t slot = ArgInt(s, w, 1);
+  if (!SetSearchFolder(slot, ArgText(s, w, 2))) ReportError(kOutside + std::string(w.Word(0)));
+}
+void Remove(TKelScript& s, const TWordBuf& w, Obj&) { RemoveSearchFolder(ArgText(s, w, 1)); }
+void Reset(TKelScript&, const TWordBuf&, Obj&) { ResetSearchFolders(); }
+
+constexpr ObjectCommand kPathCommands[] = {
+    {"a"_cmd, Add},
+    {"s"_cmd, Set},
+    {"d"_cmd, Remove},
+    {"i"_cmd, Reset},
+};
+
+}  // namespace
+
+bool PathCommands(TKelScript& script, int32_t code, const TWordBuf& words,
+                  TKelObjectDataCustom& object) {
+  return RunObjectCommand(kPathCommands, script, code, words, object);
+}
+
+}  // namespace kel

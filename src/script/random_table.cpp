@@ -1,0 +1,52 @@
+#include "script/random_table.h"
+
+#include <cstring>
+
+#include "storage/game_files.h"
+#include "storage/storage_error.h"
+
+namespace kel {
+
+RandomTable::RandomTable() { Generate(); }
+
+void RandomTable::Generate() {
+  uint32_t s = 0;
+  for (auto& v : values_) {
+    s = s * 134775813u + 1u;
+    v = static_cast<int32_t>(static_cast<uint32_t>((uint64_t{s} * 2147483647u) >> 32));
+  }
+  cursor_ = 0;
+}
+
+void RandomTable::Replace(std::span<const uint8_t> bytes) {
+  const size_t n = bytes.size() / 4 < kSize ? bytes.size() / 4 : size_t{kSize};
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* b = bytes.data() + i * 4;
+    values_[i] = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                      uint32_t{b[3]} << 24);
+  }
+  cursor_ = 0;
+}
+
+int32_t RandomTable::Next() {
+  cursor_ = (cursor_ + 1) & (kSize - 1);
+  return values_[static_cast<size_t>(cursor_)];
+}
+
+RandomTable& GlobalRandomTable() {
+  static RandomTable table;
+  return table;
+}
+
+bool LoadRandomTableFile() {
+  try {
+    auto stream = OpenGameFile("system\\etc\\RandomTable.dat");
+    if (!stream) return false;
+    GlobalRandomTable().Replace(stream->Bytes());
+    return true;
+  } catch (const StorageError&) {
+    return false;
+  }
+}
+
+}  // namespace kel
