@@ -261,7 +261,7 @@ TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scop
       s.src = nullptr;
       s.value.ValueKind = kValueInteger;
       s.value.IntValue = 1;
-      s.value.TextValue.assign("1");
+      s.value.TextValue.assign(1, '1');
       continue;
     }
     Resolve(l, scope);

@@ -1,11 +1,14 @@
-// Compiled expressions by text. Programs keep their addresses while they stay
-// in the cache; the cache is only emptied when no program is running.
+// Compiled expressions by text: an open-addressing table with a cheap hash,
+// since a lookup happens on every evaluation. Programs keep their addresses
+// while they stay in the cache; the cache is only emptied when no program is
+// running.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "script/expression_program.h"
 
@@ -18,24 +21,28 @@ class ExpressionCache {
   static constexpr size_t kMaxTextBytes = 1024;
   static constexpr size_t kMaxEntries = 8192;
 
-  const ExpressionProgram* Find(std::string_view text) const {
-    auto it = map_.find(text);
-    return it == map_.end() ? nullptr : it->second.get();
-  }
+  ExpressionCache();
+
+  const ExpressionProgram* Find(std::string_view text) const;
   // Takes program and stores it under text, returning it; when the cache is
   // full it is emptied first if mayEvict, else program stays with the caller
-  // and the result is null.
+  // and the result is null. A text already present keeps its program.
   const ExpressionProgram* Insert(std::string_view text,
                                   std::unique_ptr<ExpressionProgram>& program, bool mayEvict);
-  void Clear() { map_.clear(); }
-  size_t Size() const { return map_.size(); }
+  void Clear();
+  size_t Size() const { return count_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  struct Entry {
+    uint64_t hash = 0;
+    std::string text;
+    std::unique_ptr<ExpressionProgram> program;  // null: free slot
   };
-  std::unordered_map<std::string, std::unique_ptr<ExpressionProgram>, Hash, std::equal_to<>> map_;
+  static uint64_t Hash(std::string_view text);
+  size_t SlotOf(std::string_view text, uint64_t hash) const;
+
+  std::vector<Entry> slots_;  // twice kMaxEntries, a power of two
+  size_t count_ = 0;
 };
 
 }  // namespace kel
