@@ -101,6 +101,17 @@ bool TKelReader::LoadScript(std::string_view name, bool force) {
   return true;
 }
 
+void TKelReader::LoadScriptBytes(std::string_view name, std::string_view bytes) {
+  has_list_ = true;
+  lines_.clear();
+  labels_.clear();
+  current_label_ = -1;
+  std::vector<std::string> chain{IncludeKey(name)};
+  AddLines(bytes, name, chain);
+  script_name_ = std::string(ShortStringText(name, kShortStringCapacity));
+  loaded_ = true;
+}
+
 bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& chain) {
   std::string key = IncludeKey(name);
   if (std::find(chain.begin(), chain.end(), key) != chain.end()) {

@@ -48,6 +48,9 @@ class TKelReader {
   // failed load leaves no lines, keeps ScriptName and answers false. The
   // position is left for the caller's jump.
   bool LoadScript(std::string_view name, bool force);
+  // Loads bytes as the script named name (its includes come through the
+  // file lookup), as LoadScript does with the file's bytes.
+  void LoadScriptBytes(std::string_view name, std::string_view bytes);
 
   // The next command text (possibly empty); empty texts at the end.
   std::string ReadCommand();
