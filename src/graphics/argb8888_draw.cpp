@@ -54,11 +54,18 @@ void TARGB8888::DrawEx(TARGB8888* dest, float dx, float dy, const FloatRect& src
   const bool exact = mode == kBmCopy && multiply == 0xFFFFFF && add == 0 && opacity == 255;
   const px::Modulation m = px::MakeModulation(multiply, add, opacity);
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, window.top, window.bottom), [&](int j) {
+  const RowRange rows = RowsOf(b.y, b.h, window.top, window.bottom);
+  if (exact && !Interlace() && n == width_ && n == dest->width_ && rows.last > rows.first) {
+    // Whole rows of equally wide surfaces: one block.
+    std::memmove(dest->Row(b.y + rows.first), Row(b.sy + rows.first),
+                 static_cast<size_t>(n) * 4 * (rows.last - rows.first));
+    return;
+  }
+  ForRows(b.y, rows, [&](int j) {
     const uint32_t* s_row = Row(b.sy + j) + b.sx;
     uint32_t* d_row = dest->Row(b.y + j) + b.x;
     if (exact)
-      std::memmove(d_row, s_row, static_cast<size_t>(n) * 4);
+      k.copy(d_row, s_row, n);
     else
       k.blend(mode, d_row, s_row, n, m);
   });

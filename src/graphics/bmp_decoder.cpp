@@ -35,6 +35,7 @@ struct Field {
     return v == 0;  // contiguous
   }
   int Get(uint32_t px) const {
+    if (bits == 0) return 0;  // a zero mask: the channel is absent
     uint32_t v = (px & mask) >> shift;
     if (bits >= 8) return static_cast<int>(v >> (bits - 8));
     uint32_t max = (1u << bits) - 1;
@@ -205,9 +206,9 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limit
   DecodedImage out;
   out.width = w;
   out.height = ht;
-  out.pixels.assign(static_cast<size_t>(w) * ht, 0);
 
   if (h.compression == kRle4 || h.compression == kRle8) {
+    out.pixels.assign(static_cast<size_t>(w) * ht, 0);
     std::vector<uint8_t> idx(static_cast<size_t>(w) * ht, 0);
     if (const char* err = DecodeRle(p, avail, h.bpp, w, ht, h.top_down, idx)) return Fail(err);
     for (size_t i = 0; i < idx.size(); ++i) out.pixels[i] = palette[idx[i]];
@@ -218,6 +219,7 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limit
   const uint64_t stride = ((static_cast<uint64_t>(w) * h.bpp + 31) / 32) * 4;
   const uint64_t row_bytes = (static_cast<uint64_t>(w) * h.bpp + 7) / 8;
   if (stride * (ht - 1) + row_bytes > avail) return Fail("truncated BMP pixel data");
+  out.pixels.assign(static_cast<size_t>(w) * ht, 0);
   if (h.bpp == 8) out.indices.resize(static_cast<size_t>(w) * ht);
   for (int row = 0; row < ht; ++row) {
     const uint8_t* s = p + stride * row;

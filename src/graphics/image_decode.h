@@ -17,6 +17,8 @@ inline constexpr int kMaxImageSide = 16384;
 
 struct DecodeLimits {
   int max_side = kMaxImageSide;
+  // PNG chunk checksums; fuzzing turns them off to reach the decoder itself.
+  bool check_crc = true;
 };
 
 struct DecodedImage {

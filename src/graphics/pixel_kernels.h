@@ -10,6 +10,8 @@
 namespace kel {
 
 struct PixelKernels {
+  // Exact copy of n pixels (the ranges may overlap).
+  void (*copy)(uint32_t* dst, const uint32_t* src, int n);
   // Mode 1: dst = S'; modes 2-7: S' mixed into dst.
   void (*blend)(int mode, uint32_t* dst, const uint32_t* src, int n, const px::Modulation& m);
   // The colour itself as S' (no modulation). Mode 1 stores the colour.

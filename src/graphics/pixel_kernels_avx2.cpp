@@ -3,6 +3,8 @@
 // the program carries AVX2 code; they run only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "graphics/pixel_kernels.h"
 
 namespace kel {
@@ -56,7 +58,7 @@ struct V256 {
 #include "graphics/pixel_kernels_simd.inc"
 
 using S = Simd<V256>;
-const PixelKernels kAvx2 = {S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
+const PixelKernels kAvx2 = {S::Copy, S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
                             S::RuleFade, S::BlendHalf, S::SetAlpha};
 
 }  // namespace

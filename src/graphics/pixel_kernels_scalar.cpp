@@ -1,8 +1,14 @@
 // The reference kernels: the formulas of pixel_math.h one pixel at a time.
 #include "graphics/pixel_kernels.h"
 
+#include <cstring>
+
 namespace kel {
 namespace {
+
+void Copy(uint32_t* dst, const uint32_t* src, int n) {
+  std::memmove(dst, src, static_cast<size_t>(n) * 4);
+}
 
 void Blend(int mode, uint32_t* dst, const uint32_t* src, int n, const px::Modulation& m) {
   for (int i = 0; i < n; ++i) dst[i] = px::Blend(mode, src[i], dst[i], m);
@@ -36,7 +42,7 @@ void SetAlpha(uint32_t* dst, int n, uint32_t alpha) {
   for (int i = 0; i < n; ++i) dst[i] = (dst[i] & 0x00FFFFFFu) | (alpha << 24);
 }
 
-const PixelKernels kScalar = {Blend, Fill, EffectRow, CrossFade, RuleFade, BlendHalf, SetAlpha};
+const PixelKernels kScalar = {Copy, Blend, Fill, EffectRow, CrossFade, RuleFade, BlendHalf, SetAlpha};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // SSE2 kernels (the x86-64 baseline): four pixels per step.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "graphics/pixel_kernels.h"
 
 namespace kel {
@@ -53,7 +55,7 @@ struct V128 {
 #include "graphics/pixel_kernels_simd.inc"
 
 using S = Simd<V128>;
-const PixelKernels kSse2 = {S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
+const PixelKernels kSse2 = {S::Copy, S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
                             S::RuleFade, S::BlendHalf, S::SetAlpha};
 
 }  // namespace

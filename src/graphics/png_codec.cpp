@@ -81,7 +81,10 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limit
                       static_cast<png_uint_32>(limits.max_side));
   png_set_chunk_malloc_max(r.png, 64u << 20);
   // Damaged ancillary chunks are skipped; a bad critical chunk is an error.
-  png_set_crc_action(r.png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
+  if (limits.check_crc)
+    png_set_crc_action(r.png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
+  else
+    png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   png_read_info(r.png, r.info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colour = 0, interlace = 0;

@@ -49,7 +49,7 @@ void Randomize(Rng& rng, TARGB8888& s, int w, int h, bool opaque) {
 using Op = std::function<void(TARGB8888& a, TARGB8888& b, TARGB8888& d)>;
 
 Op RandomOp(Rng& rng) {
-  const int kind = rng.Int(0, 11);
+  const int kind = rng.Int(0, 12);
   const int mode = rng.Int(0, 8);
   const int opacity = rng.Int(0, 3) == 0 ? 255 : rng.Int(0, 255);
   const uint32_t mul = rng.Int(0, 2) == 0 ? 0xFFFFFF : rng.Word() & 0xFFFFFF;
@@ -76,7 +76,9 @@ Op RandomOp(Rng& rng) {
     case 8: return [=](auto& a, auto&, auto& d) { a.Invert(&d, colour, r); };
     case 9: return [=](auto& a, auto&, auto& d) { a.MultiplyColour(&d, colour, r); };
     case 10: return [=](auto& a, auto&, auto& d) { a.BlendHalf(&d, dx, dy, r); };
-    default: return [=](auto&, auto&, auto& d) { d.SetAlpha(level, r2); };
+    case 11: return [=](auto&, auto&, auto& d) { d.SetAlpha(level, r2); };
+    default:  // the exact copy
+      return [=](auto& a, auto&, auto& d) { a.DrawEx(&d, dx, dy, r, 1, 255, 0xFFFFFF, 0, win); };
   }
 }
 
