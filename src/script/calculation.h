@@ -130,9 +130,9 @@ class TKelCalculation {
   int evaluations_ = 0;  // started within the current outermost evaluation
   bool budget_reported_ = false;
   std::unique_ptr<ExpressionCache> cache_;
-  // Operand stacks, one per evaluation depth, kept between evaluations so
-  // that their texts keep their storage.
-  std::vector<ExprSlot> stacks_;
+  // Operand stacks, one per evaluation depth (made when first used), kept
+  // between evaluations so that their texts keep their storage.
+  std::vector<std::unique_ptr<ExprSlot[]>> stacks_;
 };
 
 // One line per element of every variable: "s:name[i]=text", "g:name[i]=text",

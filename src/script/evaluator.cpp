@@ -230,8 +230,10 @@ TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scop
     Report(EvalErrorText());
     return MakeNoneValue();
   }
-  if (stacks_.empty()) stacks_.resize(size_t{kMaxEvaluationDepth} * kMaxPostfixItems);
-  Slot* stack = &stacks_[static_cast<size_t>(depth_ - 1) * kMaxPostfixItems];
+  if (stacks_.empty()) stacks_.resize(kMaxEvaluationDepth);
+  auto& level = stacks_[static_cast<size_t>(depth_ - 1)];
+  if (!level) level = std::make_unique<Slot[]>(kMaxPostfixItems);
+  Slot* stack = level.get();
   int count = 0;
   // Operators work in place on the stack; a pop of an empty stack gives kind 4.
   Slot emptyR, emptyL;

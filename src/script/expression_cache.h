@@ -21,8 +21,6 @@ class ExpressionCache {
   static constexpr size_t kMaxTextBytes = 1024;
   static constexpr size_t kMaxEntries = 8192;
 
-  ExpressionCache();
-
   const ExpressionProgram* Find(std::string_view text) const;
   // Takes program and stores it under text, returning it; when the cache is
   // full it is emptied first if mayEvict, else program stays with the caller
@@ -40,8 +38,10 @@ class ExpressionCache {
   };
   static uint64_t Hash(std::string_view text);
   size_t SlotOf(std::string_view text, uint64_t hash) const;
+  // Doubles the table (entries move; their programs stay where they are).
+  void Grow();
 
-  std::vector<Entry> slots_;  // twice kMaxEntries, a power of two
+  std::vector<Entry> slots_;  // a power of two, at most half full
   size_t count_ = 0;
 };
 
