@@ -13,7 +13,7 @@ namespace {
 TEST(ImageCache, DecodesByExtensionAndSkipsTheObjectsBytes) {
   TARGB8888Manager cache(1 << 20);
   const std::string bmp = test::WriteBmp(2, 2, {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C},
-                                         {.bits = 24});
+                                         test::BmpBits(24));
   const std::string png = test::WritePng(3, 1, {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF});
   MemoryStream s(bmp + png + "tail");
   TARGB8888* a = cache.Acquire(&s, static_cast<int32_t>(bmp.size()), "Pic\\Face01.BMP");
@@ -42,7 +42,7 @@ TEST(ImageCache, AFailedDecodeGivesNoneAndStillSkipsTheObject) {
   EXPECT_EQ(s.Position(), 10u);
   EXPECT_EQ(cache.Count(), 0u);
   // With no length the decoder reads on from the position.
-  const std::string bmp = test::WriteBmp(1, 1, {0xFF000000}, {.bits = 24});
+  const std::string bmp = test::WriteBmp(1, 1, {0xFF000000}, test::BmpBits(24));
   MemoryStream whole(bmp);
   TARGB8888* p = cache.Acquire(&whole, 0, "x.bmp");
   ASSERT_NE(p, nullptr);

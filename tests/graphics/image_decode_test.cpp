@@ -100,20 +100,19 @@ TEST(BmpDecode, AlphaOfThirtyTwoBitsIsKept) {
   // Fourth bytes all 0: fully transparent; the colour survives.
   auto px = Colours(0);
   TARGB8888 s;
-  MemoryStream m(test::WriteBmp(kW, kH, px, {.bits = 32}));
+  MemoryStream m(test::WriteBmp(kW, kH, px, test::BmpBits(32)));
   s.LoadFromStream(&m, ".bmp");
   EXPECT_EQ(Hex(s.Pixel(2, 0)), "0084FF00");
   EXPECT_TRUE(s.HasTransparency());
-  MemoryStream m24(test::WriteBmp(kW, kH, Colours(), {.bits = 24}));
+  MemoryStream m24(test::WriteBmp(kW, kH, Colours(), test::BmpBits(24)));
   s.LoadFromStream(&m24, ".bmp");
   EXPECT_FALSE(s.HasTransparency());
 }
 
 TEST(BmpDecode, DamagedFilesAreDecodeFailures) {
-  const std::string good = test::WriteBmp(kW, kH, Colours(), {.bits = 24});
-  const std::string pal8 = test::WriteBmp(kW, kH, kIndices, {.bits = 8, .palette = kPalette});
-  const std::string rle = test::WriteBmp(kW, kH, kIndices, {.bits = 8, .compression = 1,
-                                                             .palette = kPalette});
+  const std::string good = test::WriteBmp(kW, kH, Colours(), test::BmpBits(24));
+  const std::string pal8 = test::WriteBmp(kW, kH, kIndices, test::BmpBits(8, 0, kPalette));
+  const std::string rle = test::WriteBmp(kW, kH, kIndices, test::BmpBits(8, 1, kPalette));
   struct Case {
     const char* name;
     std::string bytes;
@@ -164,13 +163,13 @@ TEST(BmpDecode, AlphaMaskTakesThePaletteIndexOrTheGreyLevel) {
   test::MakeSurface(s, 4, 4, 0xFF102030);
   std::vector<uint32_t> grey(256);
   for (int i = 0; i < 256; ++i) grey[i] = 0x010101u * ((i * 7) & 0xFF);  // palette != index
-  MemoryStream m(test::WriteBmp(3, 2, {10, 20, 30, 40, 50, 60}, {.bits = 8, .palette = grey}));
+  MemoryStream m(test::WriteBmp(3, 2, {10, 20, 30, 40, 50, 60}, test::BmpBits(8, 0, grey)));
   s.LoadAlphaMask(&m);
   EXPECT_EQ(Hex(s.Pixel(0, 0)), "0A102030");
   EXPECT_EQ(Hex(s.Pixel(2, 1)), "3C102030");
   EXPECT_EQ(Hex(s.Pixel(3, 0)), "FF102030");  // outside the mask
   EXPECT_TRUE(s.HasTransparency());
-  MemoryStream m24(test::WriteBmp(1, 1, {0xFF808080}, {.bits = 24}));
+  MemoryStream m24(test::WriteBmp(1, 1, {0xFF808080}, test::BmpBits(24)));
   s.LoadAlphaMask(&m24);
   EXPECT_EQ(Hex(s.Pixel(0, 0)), "80102030");
 }
@@ -273,9 +272,9 @@ void ExpectNear(const std::vector<uint32_t>& got, const std::vector<uint32_t>& w
 TEST(JpegDecode, BaselineProgressiveGreyAndAnyHeader) {
   const auto pic = Quarters();
   ExpectNear(Load(test::WriteJpeg(32, 24, pic), ".jpg"), pic, 12);
-  ExpectNear(Load(test::WriteJpeg(32, 24, pic, {.progressive = true}), ".jpg"), pic, 12);
+  ExpectNear(Load(test::WriteJpeg(32, 24, pic, test::JpegOptions::Progressive()), ".jpg"), pic, 12);
   std::vector<uint32_t> grey(32 * 24, 0xFF606060);
-  ExpectNear(Load(test::WriteJpeg(32, 24, grey, {.grayscale = true}), ".jpg"), grey, 1);
+  ExpectNear(Load(test::WriteJpeg(32, 24, grey, test::JpegOptions::Grey()), ".jpg"), grey, 1);
   // Data in front of the start marker (even FF bytes) and after the end is ignored.
   const std::string j = test::WriteJpeg(32, 24, pic);
   std::string header = std::string(1000, 'x') + "\xFF\x00\xFF\xD8\x00\xFF"s;
@@ -286,7 +285,7 @@ TEST(JpegDecode, AnEmbeddedThumbnailDoesNotCutThePictureShort) {
   const auto pic = Quarters();
   const std::string thumb = test::WriteJpeg(8, 8, std::vector<uint32_t>(64, 0xFF00FF00));
   const std::string plain = test::WriteJpeg(32, 24, pic);
-  const std::string with_thumb = test::WriteJpeg(32, 24, pic, {.app1 = "Exif\0\0"s + thumb});
+  const std::string with_thumb = test::WriteJpeg(32, 24, pic, test::JpegOptions::WithApp1("Exif\0\0"s + thumb));
   ASSERT_NE(with_thumb.find("\xFF\xD9"), with_thumb.size() - 2);  // an end marker inside
   EXPECT_EQ(Load(with_thumb, ".jpg"), Load(plain, ".jpg"));
   auto range = FindJpegExtent(std::span(reinterpret_cast<const uint8_t*>(with_thumb.data()),
@@ -333,7 +332,7 @@ TEST(JpegDecode, MissingMarkersLeaveItEmptyDamageFails) {
 TEST(ImageLoad, OtherKindsAndAbsentStreamsLeaveItEmpty) {
   TARGB8888 s;
   test::MakeSurface(s, 2, 2, 0xFFFFFFFF);
-  MemoryStream m(test::WriteBmp(kW, kH, Colours(), {.bits = 24}));
+  MemoryStream m(test::WriteBmp(kW, kH, Colours(), test::BmpBits(24)));
   s.LoadFromStream(&m, ".gif");
   EXPECT_TRUE(s.Empty());
   s.LoadFromStream(nullptr, ".bmp");
