@@ -3,9 +3,11 @@
 #include <fstream>
 #include <ostream>
 
+#include "objects/kel_objects.h"
 #include "script/calculation.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/random_table.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
 
@@ -49,9 +51,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   }
   SetLogLineListener([&err](const std::string& line) { err << text::Cp932ToUtf8(line) << "\n"; });
 
+  LoadRandomTableFile();
+
   int status = 0;
   {
     TKelScript script;
+    script.SetObjectManager(std::make_unique<TKelObjects>());
     script.Init();
     script.StartGame(kStartScript);
     const int64_t limit = options.frames >= 0 ? options.frames : kHeadlessTickCap;

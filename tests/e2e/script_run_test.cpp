@@ -36,7 +36,11 @@ std::string ScriptVariables(const std::string& dump) {
     static const char* kPredeclared[] = {
         "g:ResultInt[", "g:ResultStr[", "g:ResultBtn", "g:ResultClkInt[", "g:NULL[", "g:NIL[",
         "g:_SelectSaveFilename[", "g:_BackUpSaveFilename[", "g:_QuickSaveFilename[",
-        "g:SelfFilePath[", "g:SelfFileName["};
+        "g:SelfFilePath[", "g:SelfFileName[",
+        // The system objects.
+        "g:sys[", "g:dat[", "g:sdat[", "g:snd[", "g:dsnd[", "g:eff[", "g:csr[", "g:scsr[",
+        "g:log[", "g:cam[", "g:rep[", "g:path[", "g:show[", "g:tcp[", "g:dlg[", "g:llog[",
+        "g:flog[", "g:math[", "g:ext["};
     bool skip = false;
     for (const char* p : kPredeclared) skip = skip || line.rfind(p, 0) == 0;
     if (!skip) out += line + "\n";
