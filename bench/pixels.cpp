@@ -6,6 +6,7 @@
 //                    sprites, a message window) vs memcpy of one frame
 // vs_anchor is our throughput divided by the anchor's (above 1: we are faster).
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -96,9 +97,34 @@ void CopyBench(benchmark::State& state, int w, int h) {
       int64_t{w} * h * 4);
 }
 
-// The memory traffic of a fade with the least arithmetic: two reads, one write.
+// The memory traffic of a fade with the least arithmetic: two reads and one
+// write per pixel, in the widest registers the processor has.
+__attribute__((target("avx2"))) void TwoReadsOneWriteAvx2(uint32_t* d, const uint32_t* a,
+                                                           const uint32_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(x, y));
+  }
+  for (; i < n; ++i) d[i] = a[i] | b[i];
+}
+
+void TwoReadsOneWriteSse2(uint32_t* d, const uint32_t* a, const uint32_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(x, y));
+  }
+  for (; i < n; ++i) d[i] = a[i] | b[i];
+}
+
 void TwoReadsOneWrite(uint32_t* d, const uint32_t* a, const uint32_t* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) d[i] = a[i] | b[i];
+  if (__builtin_cpu_supports("avx2"))
+    TwoReadsOneWriteAvx2(d, a, b, n);
+  else
+    TwoReadsOneWriteSse2(d, a, b, n);
   benchmark::ClobberMemory();
 }
 
