@@ -17,6 +17,7 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
     scene_skip_->Update(0xFFFF, elapsed);
   }
   const bool fast = RunMode >= 2 && RunMode <= 5;
+  FastMode = fast;
   (void)processInput;
   if (WaitState == kWaitButton || WaitState == kWaitMovie) {
     if (!SceneSkipActive) StopModes();

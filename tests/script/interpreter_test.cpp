@@ -95,6 +95,34 @@ TEST(ExecuteLine, ScopedObjectsEachReceiveTheCommand) {
   EXPECT_EQ(ScriptRun::Errors(), (List{"[ERROR]:未定義の命令：\\b,1", "[位置]:EOF"}));
 }
 
+// An object whose command runs the same command again (a button script that
+// calls itself).
+class RecursiveObjects : public ScriptObjectManager {
+ public:
+  int depth = 0;
+  CommandResult ObjectCommand(TKelScript& script, std::string_view name, int32_t,
+                              const TWordBuf&) override {
+    if (name != "r,0") return CommandResult::kNoObject;
+    ++depth;
+    script.ExecuteText("\\again");
+    return CommandResult::kAccepted;
+  }
+};
+
+TEST(ExecuteLine, NestingOfCommandsIsBounded) {
+  ScriptRun run;
+  auto objects = std::make_unique<RecursiveObjects>();
+  RecursiveObjects* o = objects.get();
+  run.script.SetObjectManager(std::move(objects));
+  run.script.Init();
+  run.script.Scope[0] = "r,0";
+  run.script.ExecuteLine("\\again");
+  EXPECT_EQ(o->depth, TKelScript::kMaxExecuteNesting);
+  EXPECT_TRUE(ErrorFlag());
+  ASSERT_FALSE(ScriptRun::Messages().empty());
+  EXPECT_EQ(ScriptRun::Messages()[0], "命令の入れ子が深すぎます：\\again");
+}
+
 TEST(ExecuteLine, MoreWordsThanTheRecordHoldsAreRefused) {
   ScriptRun run;
   run.script.Init();
