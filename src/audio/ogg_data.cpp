@@ -1,9 +1,11 @@
 #include "audio/ogg_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#include "audio/vorbis_check.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -20,9 +22,14 @@ constexpr size_t kScratchBytes = 4096;
 // Consecutive reads that give neither sound nor an end before a stream
 // counts as broken (holes in the data are skipped).
 constexpr int kMaxStalls = 64;
+// ReadConverted's answer for a rate or channel count it cannot convert.
+constexpr long kUnsupportedFormat = -1000;
 
 // The decoder library reads the file from memory through these.
 size_t ReadCallback(void* ptr, size_t size, size_t nmemb, void* source) {
+  // The library takes a short read with errno set for a read error, so a
+  // stale errno from elsewhere must not reach it: memory does not fail.
+  errno = 0;
   if (size == 0) return 0;
   auto* s = static_cast<MemoryStream*>(source);
   return s->Read(ptr, size * nmemb) / size;
@@ -69,7 +76,8 @@ bool TOggData::Open(MemoryStream bytes, std::string* error) {
   ResetLocked();
   source_ = std::move(bytes);
   source_.Seek(0);
-  if (ov_open_callbacks(&source_, &file_, nullptr, 0, kCallbacks) != 0) {
+  if (!VorbisStreamsDecodable(source_.Bytes()) ||
+      ov_open_callbacks(&source_, &file_, nullptr, 0, kCallbacks) != 0) {
     // The library has cleared its state; the bytes go.
     source_ = MemoryStream();
     if (error) *error = kReadFailed;
@@ -112,6 +120,7 @@ void TOggData::ResetLocked() {
   decodedLength_ = 0;
   if (open_) ov_clear(&file_);
   open_ = false;
+  broken_ = false;
   source_ = MemoryStream();
   loaded_ = false;
   loops_ = {};
@@ -143,7 +152,7 @@ void TOggData::StopLocked() {
 bool TOggData::SeekLocked(double seconds) {
   pending_.clear();
   pendingPos_ = 0;
-  if (!open_) return false;
+  if (!open_ || broken_) return false;
   // The decoder refuses a time seek to the very end; the last sample is fine.
   if (seconds >= totalTime_ && totalTime_ > 0)
     return ov_pcm_seek(&file_, ov_pcm_total(&file_, -1)) == 0;
@@ -176,7 +185,7 @@ void TOggData::SeekTo(double seconds) {
 
 double TOggData::Tell() {
   std::lock_guard lock(mu_);
-  return open_ ? std::max(0.0, ov_time_tell(&file_)) : 0.0;
+  return open_ && !broken_ ? std::max(0.0, ov_time_tell(&file_)) : 0.0;
 }
 
 double TOggData::HeardPosition() {
@@ -217,6 +226,7 @@ long TOggData::ReadConverted(uint8_t* dst, size_t length) {
     const size_t need = (length / f + inFrame - 1) / inFrame * inFrame;
     want = std::clamp(need, inFrame, scratch_.size() / inFrame * inFrame);
   }
+  if (broken_) return OV_EFAULT;
   int link = 0;
   long got = ov_read(&file_, reinterpret_cast<char*>(scratch_.data()), static_cast<int>(want), 0, 2,
                      1, &link);
@@ -224,7 +234,7 @@ long TOggData::ReadConverted(uint8_t* dst, size_t length) {
   vorbis_info* vi = ov_info(&file_, link);
   if (!vi) return OV_EFAULT;
   if ((vi->channels != 1 && vi->channels != 2) || (vi->rate != 44100 && vi->rate != 22050))
-    return OV_EINVAL;
+    return kUnsupportedFormat;
   const bool mono = vi->channels == 1;
   const int factor = (vi->rate == 22050 ? 2 : 1) * (mono ? 2 : 1);
   const size_t inBytes = static_cast<size_t>(got);
@@ -272,6 +282,10 @@ TOggData::DecodeEnd TOggData::Decode(uint8_t* dst, size_t length, bool playback,
     }
     if (r == OV_HOLE && ++stalls <= kMaxStalls) continue;
     if (r < 0) {
+      // After a failure inside the decoder library its state cannot be
+      // trusted (a later seek could divide by zero in it): the file is not
+      // touched again until it is opened anew.
+      if (r != kUnsupportedFormat) broken_ = true;
       end = DecodeEnd::kError;
       break;
     }
@@ -289,7 +303,7 @@ TOggData::DecodeEnd TOggData::Decode(uint8_t* dst, size_t length, bool playback,
     end = DecodeEnd::kEnd;
     break;
   }
-  std::memset(dst + n, 0, length - n);
+  if (n < length) std::memset(dst + n, 0, length - n);
   *done = n;
   return end;
 }

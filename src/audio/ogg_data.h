@@ -121,6 +121,7 @@ class TOggData {
   MemoryStream source_;
   OggVorbis_File file_{};
   bool open_ = false;
+  bool broken_ = false;  // the decoder library failed: not used again
 
   bool loaded_ = false;
   bool playing_ = false;
