@@ -312,6 +312,29 @@ TEST(PixelOps, StretchSamplesNearestLower) {
   EXPECT_EQ(d.Pixel(32, 0), 0u);  // the odd last column stays undrawn
 }
 
+TEST(PixelOps, StretchKeepsTheFractionAndAdvancesOverSkippedRows) {
+  test::InterlaceGuard guard;
+  TARGB8888 s, d;
+  s.SetSize(100, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 100; ++x) s.SetPixel(x, y, 0xFF000000u | (y + 1) << 16 | (x + 1));
+  s.UpdateTransparency();
+  MakeSurface(d, 100, 8, 0);
+  // Source 0.5 to 50.5 onto 100 columns: xstep 512, fx 512.
+  // Rows doubled (ystep 512); with interlace parity 1 only odd rows are
+  // written, and row j still samples source row j / 2.
+  SetInterlace(true);
+  SetInterlaceParity(1);
+  s.StretchDraw(&d, {0, 0, 100, 8}, {0.5f, 0, 50.5f, 4}, 1, 255, 0xFFFFFF, 0, {});
+  SetInterlace(false);
+  const int want_cols[] = {0, 1, 1, 2, 2, 3};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(d.Pixel(i, 5) & 0xFF, static_cast<uint32_t>(want_cols[i])) << i;  // S' = S - 1
+  EXPECT_EQ((d.Pixel(0, 5) >> 16) & 0xFF, 2u);  // row 5 samples source row 2 (value 3, minus 1)
+  EXPECT_EQ((d.Pixel(0, 1) >> 16) & 0xFF, 0u);  // source row 0 (value 1, minus 1)
+  EXPECT_EQ(d.Pixel(0, 4), 0u);                 // even rows untouched
+}
+
 TEST(PixelOps, TransparencyFlagAndStamps) {
   TARGB8888 s;
   EXPECT_TRUE(s.HasTransparency());  // empty
