@@ -124,8 +124,9 @@ void TEqualizer::ProcessBlock(int16_t* frames, size_t n, size_t advance) {
   for (size_t j = 0; j < out; ++j) {
     const float l = std::clamp(re[kHistory + j], -32767.0f, 32767.0f);
     const float r = std::clamp(im[kHistory + j], -32767.0f, 32767.0f);
-    frames[2 * j] = static_cast<int16_t>(std::lround(l));
-    frames[2 * j + 1] = static_cast<int16_t>(std::lround(r));
+    // Nearest, halves away from zero.
+    frames[2 * j] = static_cast<int16_t>(l < 0 ? l - 0.5f : l + 0.5f);
+    frames[2 * j + 1] = static_cast<int16_t>(r < 0 ? r - 0.5f : r + 0.5f);
   }
 }
 

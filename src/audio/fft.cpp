@@ -9,7 +9,10 @@ namespace kel {
 TFFT::TFFT() {
   constexpr double kPi = std::numbers::pi;
   for (int i = 0; i < kSize; ++i) {
-    sine_[i] = static_cast<float>(std::sin(2.0 * kPi * i / kSize));
+    if (i < kSize / 2) {
+      cos_[i] = static_cast<float>(std::cos(2.0 * kPi * i / kSize));
+      sin_[i] = static_cast<float>(std::sin(2.0 * kPi * i / kSize));
+    }
     int r = 0;
     for (int b = 0; b < 8; ++b)
       if (i & (1 << b)) r |= 1 << (7 - b);
@@ -49,8 +52,8 @@ void TFFT::Transform(bool inverse) {
     for (int start = 0; start < kSize; start += len) {
       for (int k = 0; k < half; ++k) {
         const int t = k * stride;
-        const float wr = sine_[(t + kSize / 4) % kSize];  // cos
-        const float wi = sign * sine_[t];
+        const float wr = cos_[t];
+        const float wi = sign * sin_[t];
         const int a = start + k;
         const int b = a + half;
         const float xr = re[b] * wr - im[b] * wi;

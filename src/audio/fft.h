@@ -28,7 +28,8 @@ class TFFT {
  private:
   void Transform(bool inverse);
 
-  std::array<float, kSize> sine_{};  // sin(2π·i/N)
+  std::array<float, kSize / 2> cos_{};  // cos(2π·i/N)
+  std::array<float, kSize / 2> sin_{};  // sin(2π·i/N)
   std::array<uint8_t, kSize> reversed_{};
   std::array<float, kSize> window_{};
   std::array<float, kSize> unwindow_{};
