@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -37,28 +38,14 @@ bool HeadersDecodable(std::vector<ogg_packet>& headers) {
 }  // namespace
 
 bool VorbisStreamsDecodable(std::span<const uint8_t> file) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  if (!file.empty()) {
-    char* buf = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
-    if (buf) {
-      std::memcpy(buf, file.data(), file.size());
-      ogg_sync_wrote(&sync, static_cast<long>(file.size()));
-    }
-  }
   struct Stream {
     ogg_stream_state state;
     std::vector<std::vector<uint8_t>> bytes;  // the header packets' bytes
     std::vector<ogg_packet> packets;
     bool checked = false;
   };
-  std::map<int, Stream> streams;
-  bool decodable = true;
-  ogg_page page;
-  while (decodable) {
-    const int got = ogg_sync_pageout(&sync, &page);
-    if (got == 0) break;
-    if (got < 0) continue;  // bytes skipped before a page
+  // Takes one page; false once a stream is found that cannot be set up.
+  auto takePage = [](std::map<int, Stream>& streams, ogg_page& page) {
     const int serial = ogg_page_serialno(&page);
     auto it = streams.find(serial);
     if (ogg_page_bos(&page)) {
@@ -69,7 +56,7 @@ bool VorbisStreamsDecodable(std::span<const uint8_t> file) {
       it = streams.emplace(serial, Stream{}).first;
       ogg_stream_init(&it->second.state, serial);
     }
-    if (it == streams.end() || it->second.checked) continue;
+    if (it == streams.end() || it->second.checked) return true;
     Stream& s = it->second;
     ogg_stream_pagein(&s.state, &page);
     ogg_packet p;
@@ -78,11 +65,26 @@ bool VorbisStreamsDecodable(std::span<const uint8_t> file) {
       s.bytes.emplace_back(p.packet, p.packet + p.bytes);
       s.packets.push_back(p);
     }
-    if (s.packets.size() == 3) {
-      for (size_t i = 0; i < 3; ++i) s.packets[i].packet = s.bytes[i].data();
-      decodable = HeadersDecodable(s.packets);
-      s.checked = true;
-    }
+    if (s.packets.size() < 3) return true;
+    for (size_t i = 0; i < 3; ++i) s.packets[i].packet = s.bytes[i].data();
+    s.checked = true;
+    return HeadersDecodable(s.packets);
+  };
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  std::map<int, Stream> streams;
+  bool decodable = true;
+  // The file is fed in pieces, so a long file is not copied whole.
+  constexpr size_t kPiece = 0x10000;
+  for (size_t at = 0; decodable && at < file.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, file.size() - at);
+    char* buf = ogg_sync_buffer(&sync, static_cast<long>(n));
+    if (!buf) break;
+    std::memcpy(buf, file.data() + at, n);
+    ogg_sync_wrote(&sync, static_cast<long>(n));
+    ogg_page page;
+    for (int got; decodable && (got = ogg_sync_pageout(&sync, &page)) != 0;)
+      if (got > 0) decodable = takePage(streams, page);
   }
   for (auto& [serial, s] : streams) ogg_stream_clear(&s.state);
   ogg_sync_clear(&sync);
