@@ -25,7 +25,8 @@ inline constexpr int kBmLighten = 6;
 inline constexpr int kBmDarken = 7;
 
 // The row window of an operation: only destination rows in [top, bottom) are
-// written. The default window of Draw and Fill is rows 0 to 1024.
+// written. The default window of Draw and Fill is rows 0 to 1024, so on a
+// taller surface they leave the rows below 1024 alone (kept on purpose).
 struct RowWindow {
   int top = 0;
   int bottom = 1024;

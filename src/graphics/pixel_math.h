@@ -2,6 +2,14 @@
 // built from these and the packed kernels use them for their tails, so every
 // instruction set gives the same bytes. Channels are widened to int; all
 // divisions by powers of two round toward minus infinity (arithmetic shift).
+//
+// Quirks kept on purpose (games' pictures were made against them):
+// - modulation by 255 still lowers every non-zero channel by one;
+// - the mixing weight a is at most 127/128, so an opaque source stops short
+//   of its target (255 over 0 gives 253); mode 2 from an opaque surface at
+//   full opacity is therefore drawn as a copy instead (see DrawEx);
+// - difference gives D - S' - 1 when S' < D;
+// - BlendHalf of white onto black settles at 253, never 255.
 #pragma once
 #include <cstdint>
 
