@@ -40,6 +40,10 @@ struct V256 {
   KEL_AVX2 static R Slli16(R a, int n) { return _mm256_slli_epi16(a, n); }
   KEL_AVX2 static R Srai16(R a, int n) { return _mm256_srai_epi16(a, n); }
   KEL_AVX2 static R Srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
+  KEL_AVX2 static R Slli32(R a, int n) { return _mm256_slli_epi32(a, n); }
+  KEL_AVX2 static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
+  KEL_AVX2 static R Unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+  KEL_AVX2 static R Unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
   KEL_AVX2 static R Max16(R a, R b) { return _mm256_max_epi16(a, b); }
   KEL_AVX2 static R Min16(R a, R b) { return _mm256_min_epi16(a, b); }
   KEL_AVX2 static R Xor(R a, R b) { return _mm256_xor_si256(a, b); }

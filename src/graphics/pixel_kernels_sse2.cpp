@@ -35,6 +35,10 @@ struct V128 {
   static R Slli16(R a, int n) { return _mm_slli_epi16(a, n); }
   static R Srai16(R a, int n) { return _mm_srai_epi16(a, n); }
   static R Srli32(R a, int n) { return _mm_srli_epi32(a, n); }
+  static R Slli32(R a, int n) { return _mm_slli_epi32(a, n); }
+  static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
+  static R Unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+  static R Unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
   static R Max16(R a, R b) { return _mm_max_epi16(a, b); }
   static R Min16(R a, R b) { return _mm_min_epi16(a, b); }
   static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
