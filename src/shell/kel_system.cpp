@@ -56,6 +56,7 @@ int TKelSystem::Tick() {
   const int elapsed =
       clock_.Next(settings_.fpsLimit, parts_.script->FastMode(), parts_.script->MoviePlaying());
   if (elapsed == 0) return 0;
+  ++ticks_;
   const uint64_t start = clock_.clock().NowMs();
   if (ErrorFlag()) SetState(kStateScriptError);
   // While another program is in front, the modal states and the error screen

@@ -109,6 +109,8 @@ class TKelSystem {
 
   int state() const { return state_; }
   int tickCounter() const { return tickCounter_; }
+  // Ticks run so far (passes in which one was due).
+  int64_t ticks() const { return ticks_; }
   int stateParameter() const { return parameter_; }
   // Set when the engine must end with a message-table text (the key).
   const std::string& fatalKey() const { return fatalKey_; }
@@ -141,6 +143,7 @@ class TKelSystem {
   CaptionStats caption_;
   int state_ = kStateIdle;
   int tickCounter_ = 0;
+  int64_t ticks_ = 0;
   int parameter_ = 0;
   std::string fatalKey_;
   std::function<void(const std::string&)> onCaption_;

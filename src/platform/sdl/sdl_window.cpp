@@ -16,6 +16,10 @@ constexpr int kMaxEnlarged = 8192;
 std::unique_ptr<SdlWindow> SdlWindow::Create(std::string* error) {
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The software renderer draws into the window's own framebuffer, not into
+  // a texture of a hardware renderer (which would load OpenGL after all).
+  if (const char* r = SDL_GetHint(SDL_HINT_RENDER_DRIVER); r && SDL_strcasecmp(r, "software") == 0)
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   w->window_ = SDL_CreateWindow("Kel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!w->window_) {

@@ -1,0 +1,30 @@
+// Where the engine keeps files on this machine besides the game folder: the
+// per-user data folder (for a game folder that is not writable) and the save
+// folder of the running game.
+#pragma once
+#include <filesystem>
+
+namespace kel::platform {
+
+// $XDG_DATA_HOME/kel, or ~/.local/share/kel; empty when neither is known.
+std::filesystem::path UserDataFolder();
+// A folder of this user for one game folder: UserDataFolder()/<name>-<hash of
+// its canonical path>, so two games of one name do not share it.
+std::filesystem::path UserGameFolder(const std::filesystem::path& gameFolder);
+
+// True when files can be created in folder (it exists, or could be made).
+bool FolderWritable(const std::filesystem::path& folder);
+
+// The save folder of the running game (slots, system data), set by the shell
+// at start-up; empty before.
+void SetSaveFolder(const std::filesystem::path& folder);
+const std::filesystem::path& SaveFolder();
+
+// The folder of the running program (for the demo beside it); empty when
+// the system does not tell.
+std::filesystem::path ExecutableFolder();
+
+// The processor has the instructions the pixel kernels need at the least.
+bool ProcessorSupported();
+
+}  // namespace kel::platform

@@ -1,0 +1,26 @@
+#include "shell/error_screen.h"
+
+#include <algorithm>
+
+#include "script/error_log.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+ErrorScreen::ErrorScreen() { text_.Open("ＭＳ ゴシック", 12); }
+
+void ErrorScreen::Draw(uint32_t* pixels, int width, int height, int stride) {
+  using text::operator""_sj;
+  static const std::string kTitle = "■スクリプトエラー"_sj;
+  text_.Draw(pixels, width, height, stride, 20, 100, kTitle, kTextColour, kBackground);
+  const std::vector<std::string>& lines = LoggedErrors();
+  const size_t shown = std::min<size_t>(lines.size(), 31);
+  for (size_t i = 0; i < shown; ++i) {
+    std::string_view line = lines[i];
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    text_.Draw(pixels, width, height, stride, 20, 150 + 12 * static_cast<int>(i), line,
+               kTextColour, kBackground);
+  }
+}
+
+}  // namespace kel

@@ -1,0 +1,388 @@
+#include "shell/game_session.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "audio/sound.h"
+#include "audio/sound_device.h"
+#include "audio/wave_data_manager.h"
+#include "graphics/argb8888_manager.h"
+#include "graphics/draw_state.h"
+#include "platform/file_system.h"
+#include "platform/user_folders.h"
+#include "script/error_log.h"
+#include "script/interpreter.h"
+#include "script/random_table.h"
+#include "shell/engine_members.h"
+#include "shell/error_screen.h"
+#include "shell/icon_file.h"
+#include "shell/input.h"
+#include "shell/joy_to_mouse.h"
+#include "shell/kel_system.h"
+#include "shell/message_table.h"
+#include "shell/screen_output.h"
+#include "shell/script_adapter.h"
+#include "shell/shell_dialogs.h"
+#include "shell/splash.h"
+#include "storage/game_files.h"
+#include "storage/system_config.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDataFolder = "GameData\\";
+constexpr std::string_view kStartScript = "Startup.s";
+
+fs::path PlayerConfigFile(const fs::path& game) {
+  return game / "GameData" / "System" / "config.txt";
+}
+
+// A disk path from CP932 text (settings hold CP932).
+fs::path DiskPath(std::string_view cp932) { return fs::path(text::Cp932ToUtf8(cp932)); }
+
+std::optional<std::string> ReadDiskFile(const fs::path& file) {
+  std::vector<uint8_t> bytes;
+  if (!platform::DiskFileSystem().ReadFile(file, bytes)) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+GameSession::GameSession(const RunOptions& options, const SessionPlatform& platform,
+                         std::ostream& err)
+    : options_(options), platform_(platform), err_(err) {
+  startMicros_ = static_cast<int64_t>(platform::SteadyMicros());
+}
+
+GameSession::~GameSession() { Shutdown(); }
+
+int GameSession::Status() const {
+  if (!fatalKey_.empty()) return 2;
+  return scriptError_ ? 3 : 0;
+}
+
+int64_t GameSession::ticks() const { return ticks_; }
+
+int GameSession::FrameTimeMs() const {
+  return FrameClock::FrameTimeMs(ActiveSettings().FPSLimit, false);
+}
+
+void GameSession::Fail(std::string_view key, std::string_view detail) {
+  // Said three ways: on standard error, in the error log and (in a window)
+  // in a notice; without a message table the key's built-in text stands in.
+  const std::string text = Messages().GetOrBuiltIn(key);
+  std::string said = dialogs_ ? dialogs_->Expand(text) : text::Cp932ToUtf8(text);
+  said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+  std::replace(said.begin(), said.end(), '\n', ' ');
+  err_ << key << ": " << said;
+  if (!detail.empty()) err_ << " (" << detail << ")";
+  err_ << "\n";
+  // Not echoed: it was said above, and it is no script error.
+  SetLogLineListener(nullptr);
+  WriteLogLine("[FATAL]" + std::string(key) + ":" + text);
+  if (listening_) Listen();
+  if (platform_.windowed && dialogs_) dialogs_->NoticeByKey(key);
+  if (fatalKey_.empty()) fatalKey_ = key;
+}
+
+void GameSession::Listen() {
+  // Every logged line is a reported script error; it goes to standard error
+  // as readable text too.
+  listening_ = true;
+  SetLogLineListener([this](const std::string& line) {
+    scriptError_ = true;
+    err_ << text::Cp932ToUtf8(line) << "\n";
+  });
+}
+
+void GameSession::Wait(uint32_t ms) {
+  if (!platform_.windowed) return;
+  // The window keeps answering while start-up waits; closing it ends the run.
+  const uint64_t end = platform_.clock->NowMs() + ms;
+  while (true) {
+    events_.clear();
+    platform_.input->PollEvents(events_);
+    for (const auto& e : events_)
+      if (e.kind == platform::InputEvent::Kind::kCloseRequested) windowClosed_ = exitDecided_ = true;
+    const uint64_t now = platform_.clock->NowMs();
+    if (now >= end) break;
+    platform_.clock->SleepMs(static_cast<uint32_t>(std::min<uint64_t>(end - now, 10)));
+  }
+}
+
+void GameSession::Progress(std::string_view text, int percent) {
+  if (splash_) splash_->ShowProgress(text, percent);
+}
+
+bool GameSession::MountGameData() {
+  const int status = CheckMountFile(kDataFolder);
+  if (status == kMountNoFile) return options_.looseScripts;
+  if (status != kMountOk) return false;
+  mounted_ = MountPacks(kDataFolder);
+  return mounted_;
+}
+
+void GameSession::ReadConfiguration() {
+  if (auto game = OpenGameFile("System\\etc\\Game.dat")) {
+    ReadGameSettings(ActiveSettings(), *game);
+    ReadGameSettings(DefaultSettings(), *game);
+  }
+  if (auto config = OpenGameFile("System\\etc\\Config.txt"))
+    ReadPlayerSettings(DefaultSettings(), *config);
+}
+
+bool GameSession::LoadIcon() {
+  auto file = OpenGameFile("system\\etc\\icon.ico");
+  if (!file) return true;  // an icon is optional
+  const std::string_view bytes = file->View();
+  IconImage icon = DecodeIcon({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (!icon.ok()) {
+    Fail(msg::kIconError, icon.error);
+    return false;
+  }
+  platform_.display->SetIcon({icon.pixels.data(), icon.width, icon.height, icon.width});
+  return true;
+}
+
+fs::path GameSession::ChooseSaveFolder() const {
+  if (!options_.saveDir.empty()) return options_.saveDir;
+  const fs::path inGame = options_.gameDir / "SaveData";
+  if (platform::FolderWritable(inGame)) return inGame;
+  // A game folder the player cannot write to keeps its saves in the
+  // player's own data folder.
+  const fs::path mine = platform::UserGameFolder(options_.gameDir);
+  return mine.empty() ? inGame : mine / "SaveData";
+}
+
+bool GameSession::Start() {
+  std::error_code ec;
+  if (!fs::is_directory(options_.gameDir, ec)) {
+    err_ << "kel run: no game folder at " << options_.gameDir.string() << "\n";
+    fatalKey_ = "nofolder";
+    return false;
+  }
+  // The game folder is the engine's folder; the error log goes beside it, or
+  // to the player's data folder when the game folder cannot be written.
+  SetEngineFolder(options_.gameDir);
+  fs::path logFolder = options_.gameDir;
+  if (!platform::FolderWritable(logFolder)) {
+    const fs::path mine = platform::UserGameFolder(options_.gameDir);
+    if (!mine.empty()) {
+      fs::create_directories(mine, ec);
+      logFolder = mine;
+    }
+  }
+  SetErrorLogFolder(logFolder);
+  Messages().LoadFromGameFolder(options_.gameDir);
+  dialogs_ = std::make_unique<ShellDialogs>(*platform_.dialogs, Messages());
+
+  if (!platform::ProcessorSupported()) {
+    Fail(msg::kMmxError);
+    return false;
+  }
+  // The player's settings first: they name the folders where media packs
+  // may lie. (Game.dat and Config.txt touch other keys or the other record.)
+  SetLooseScripts(options_.looseScripts);
+  LoadPlayerSettings(ActiveSettings(), PlayerConfigFile(options_.gameDir));
+  std::vector<fs::path> media;
+  for (const std::string& f : ActiveSettings().MediaFolder)
+    if (!f.empty()) media.push_back(DiskPath(f));
+  SetMediaFolders(std::move(media));
+  if (!MountGameData()) {
+    Fail(msg::kFilePackError);
+    return false;
+  }
+  ReadConfiguration();
+  dialogs_->SetAppTitle(ActiveSettings().GameTitle);
+  platform_.display->SetTitle(text::Cp932ToUtf8(ActiveSettings().GameTitle));
+  if (!LoadIcon()) return false;
+  SetPackVerify(ActiveSettings().CRCCheck == 1);
+  SetOnPackError([this](const std::string& member) {
+    if (fatalKey_.empty()) Fail(msg::kCrcCheckError, text::Cp932ToUtf8(member));
+  });
+
+  if (platform_.windowed) {
+    platform_.display->SetMode({Splash::kWidth, Splash::kHeight, false});
+    platform_.display->Show();
+    Wait(100);
+    splash_ = std::make_unique<Splash>(*platform_.display, *platform_.clock);
+    splash_->LoadPicture();
+  }
+  Progress("SystemSetup Start ...", 0);
+  Progress("Ogg Vorbis decoder (libvorbisfile, built in) ...", 10);
+  Progress("Regular expressions (Oniguruma, built in) ...", 15);
+  Progress("ScreptReplace(SCRREP.DLL) Initialize ...", 20);
+  Progress("DirectDraw(DDDD2custom) Initialize ...", 30);
+  Progress("DirectSound(DDSD2custom) Initialize ...", 40);
+  soundDevice_ = std::make_unique<SoundDevice>(*platform_.audio);
+  std::string why;
+  if (!soundDevice_->Start(&why)) {
+    Fail(msg::kDirectSoundError, why);
+    return false;
+  }
+  output_ = std::make_unique<ScreenOutput>(*platform_.display);
+  input_ = std::make_unique<TInput>(*platform_.clock, *platform_.input, platform_.display);
+  if (ActiveSettings().UseGamePad == 1 && platform_.pad) {
+    Progress("DirectInput(DDID2custom) Initialize ...", 50);
+    platform_.pad->SetDeadZone(64);
+    joy_ = std::make_unique<TJoyToMouse>(*platform_.pad, *input_);
+    joy_->LoadSettings(ReadDiskFile(options_.gameDir / "GameData" / "System" / "config_pad.txt"));
+  }
+  displaySettings_ = {ActiveSettings().ScreenWidth, ActiveSettings().ScreenHeight,
+                      ActiveSettings().FullScreen, ActiveSettings().ColorMode};
+  displayPack_ = std::make_unique<TDirectXPack>(*platform_.display, displaySettings_, dialogs_.get());
+  Progress("DirectXPack Initialize ...", 60);
+  Progress("ScriptEngine Initialize ...", 70);
+  if (!Setup()) {
+    Fail(msg::kEngineSetupError);
+    return false;
+  }
+  Progress("System Initialize Complete !", 100);
+  Progress("System Initialize Complete !", 100);
+  Wait(500);
+  splash_.reset();
+  started_ = true;
+
+  Listen();
+  int w = displaySettings_.screenWidth, h = displaySettings_.screenHeight;
+  TDirectXPack::LimitSize(w, h);
+  output_->SetSize(w, h);
+  system_->StartScript(kStartScript);
+  // The inner area black before the first frame.
+  system_->Repaint();
+  if (!system_->fatalKey().empty()) Fail(system_->fatalKey());
+  firstFrameMicros_ = static_cast<int64_t>(platform::SteadyMicros()) - startMicros_;
+  return fatalKey_.empty();
+}
+
+bool GameSession::Setup() {
+  TSystemData& config = ActiveSettings();
+  LoadRandomTableFile();
+  if (auto voices = OpenGameFile("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
+  sound_ = std::make_unique<TSound>(*soundDevice_, config.StreamLength);
+
+  // The save folder must exist before the interpreter starts.
+  const fs::path saves = ChooseSaveFolder();
+  std::error_code ec;
+  fs::create_directories(saves, ec);
+  if (!fs::is_directory(saves, ec)) {
+    const std::string text = Messages().GetOrBuiltIn(msg::kSaveDirectoryError);
+    err_ << msg::kSaveDirectoryError << ": " << text::Cp932ToUtf8(text) << " (" << saves.string()
+         << ")\n";
+    if (platform_.windowed) dialogs_->NoticeByKey(msg::kSaveDirectoryError);
+    return false;
+  }
+  platform::SetSaveFolder(saves);
+
+  script_ = std::make_unique<TKelScript>();
+  script_->SetObjectManager(MakeObjectManager());
+  script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
+  script_->OnReset = [this] { input_->Reset(); };
+  if (!script_->Init()) return false;
+  scriptAdapter_ = std::make_unique<ScriptAdapter>(*script_);
+
+  // ApplyConfig: volumes, cache sizes and the pack checksums (fonts, the
+  // message window's opacity and the proxy controls belong to parts not
+  // built yet).
+  sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,
+                               config.MulVOICEVolume, config.SEVolume, config.MulSEVolume});
+  const int64_t cache = std::max<int64_t>(0, config.CacheSize);
+  ImageCache().SetCapacity(cache * 3 / 4);
+  WaveDataManager().SetCapacity(cache / 4);
+  SetPackVerify(config.CRCCheck == 1);
+
+  errorScreen_ = std::make_unique<ErrorScreen>();
+  SystemParts parts;
+  parts.script = scriptAdapter_.get();
+  parts.presenter = output_.get();
+  parts.input = input_.get();
+  parts.dialogs = dialogs_.get();
+  parts.display = displayPack_.get();
+  parts.errorScreen = errorScreen_.get();
+  SystemSettings settings;
+  settings.fpsLimit = config.FPSLimit;
+  settings.interlace = config.Interlace == 1;
+  settings.quickSaveMode = config.QuickSaveMode;
+  // Without a caption template the window shows the game's title.
+  settings.captionTemplate = config.FormCaption;
+  system_ = std::make_unique<TKelSystem>(*platform_.clock, parts, settings);
+  system_->frameClock().SetPacedExternally(!platform_.windowed);
+  system_->SetInterlaceFlip([] { ToggleInterlaceParity(); });
+  system_->SetCaptionListener([this](const std::string& caption) {
+    platform_.display->SetTitle(text::Cp932ToUtf8(caption));
+  });
+  return true;
+}
+
+bool GameSession::HandleEvents() {
+  events_.clear();
+  platform_.input->PollEvents(events_);
+  bool close = windowClosed_;
+  for (const platform::InputEvent& e : events_) {
+    if (e.kind == platform::InputEvent::Kind::kCloseRequested) {
+      if (!system_ || exitDecided_) {
+        close = true;
+      } else if (!inIdle_) {
+        inIdle_ = true;
+        if (system_->CloseRequested(exitDecided_)) close = exitDecided_ = true;
+        inIdle_ = false;
+      }
+      continue;
+    }
+    if (input_) input_->HandleEvent(e);
+  }
+  if (joy_) joy_->Update(platform_.clock->NowMs());
+  if (close) windowClosed_ = true;
+  return !close;
+}
+
+int GameSession::Tick() {
+  if (!system_ || !fatalKey_.empty()) return 0;
+  inIdle_ = true;
+  const int state = system_->Tick();
+  ticks_ = system_->ticks();
+  inIdle_ = false;
+  if (!system_->fatalKey().empty() && fatalKey_.empty()) Fail(system_->fatalKey());
+  if (state == kStateExit) exitDecided_ = true;
+  return state;
+}
+
+void GameSession::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (started_) {
+    // The player's settings, written back (other lines kept, a .bak left).
+    ActiveSettings().FullScreen = displaySettings_.fullScreen;
+    const fs::path config = PlayerConfigFile(options_.gameDir);
+    std::error_code ec;
+    if (fs::is_directory(config.parent_path(), ec)) SavePlayerSettings(ActiveSettings(), config);
+  }
+  // TKelSystem: sound stops first, then the interpreter, sound and input.
+  if (sound_) sound_->ClearAll();
+  system_.reset();
+  scriptAdapter_.reset();
+  script_.reset();
+  sound_.reset();
+  joy_.reset();
+  input_.reset();
+  errorScreen_.reset();
+  if (soundDevice_) soundDevice_->Shutdown();
+  soundDevice_.reset();
+  displayPack_.reset();
+  splash_.reset();
+  SetLogLineListener(nullptr);
+  listening_ = false;
+  SetOnPackError(nullptr);
+  if (mounted_) UnmountPacks();
+  mounted_ = false;
+  if (windowClosed_ && !platform::SaveFolder().empty()) {
+    std::error_code ec;
+    fs::remove(platform::SaveFolder() / "BackUpSaveData.svd", ec);
+  }
+}
+
+}  // namespace kel

@@ -1,0 +1,127 @@
+// One run of a game: the start-up of the engine in its fixed order (message
+// table, mounting, configuration, icon, splash and progress, sound, game pad,
+// display, the interpreter and the state machine, the start script), the
+// passes of the main loop, and the shutdown in its fixed order. The platform
+// (window or headless) is given; the session owns everything else.
+#pragma once
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_out.h"
+#include "platform/clock.h"
+#include "platform/dialog_host.h"
+#include "platform/display.h"
+#include "platform/game_pad.h"
+#include "platform/input_source.h"
+#include "shell/display_pack.h"
+#include "shell/run_options.h"
+
+namespace kel {
+
+class ErrorScreen;
+class GameScreens;
+class ScreenOutput;
+class ScriptAdapter;
+class ShellCompositor;
+class ShellDialogs;
+class SoundDevice;
+class TInput;
+class TJoyToMouse;
+class TKelScript;
+class TKelSystem;
+class TSound;
+
+struct SessionPlatform {
+  platform::Clock* clock = nullptr;
+  platform::Display* display = nullptr;
+  platform::InputSource* input = nullptr;
+  platform::DialogHost* dialogs = nullptr;
+  platform::AudioOut* audio = nullptr;
+  platform::GamePad* pad = nullptr;  // null: no pad
+  bool windowed = false;  // splash, progress waits and dialogs for fatal failures
+};
+
+class GameSession {
+ public:
+  GameSession(const RunOptions& options, const SessionPlatform& platform, std::ostream& err);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Start-up up to the first tick of "Startup.s"; false after a fatal
+  // failure (its key and text said), status 2.
+  bool Start();
+  // The window's events of this pass: mouse input, the close question. False
+  // once the window is to close.
+  bool HandleEvents();
+  // One pass of the frame clock; the state after a tick, 0 when none was due.
+  int Tick();
+  // Ends the engine in the fixed order (also done by the destructor).
+  void Shutdown();
+
+  // The exit status so far: 2 after a fatal failure, 3 after a script error,
+  // else 0.
+  int Status() const;
+  bool failed() const { return !fatalKey_.empty(); }
+  bool started() const { return started_; }
+  const std::string& fatalKey() const { return fatalKey_; }
+  // A fatal failure reported from outside (a dialog nobody answered).
+  void Fail(std::string_view key, std::string_view detail = {});
+
+  TKelSystem& system() { return *system_; }
+  TKelScript& script() { return *script_; }
+  ScreenOutput& output() { return *output_; }
+  TInput& input() { return *input_; }
+  int64_t ticks() const;
+  // The frame time of the configured frame-rate limit (headless pacing).
+  int FrameTimeMs() const;
+  // Microseconds from the start to the first frame of the game shown.
+  int64_t firstFrameMicros() const { return firstFrameMicros_; }
+
+ private:
+  bool Setup();
+  bool MountGameData();
+  void ReadConfiguration();
+  bool LoadIcon();
+  void Progress(std::string_view text, int percent);
+  void Wait(uint32_t ms);
+  void Listen();
+  std::filesystem::path ChooseSaveFolder() const;
+
+  RunOptions options_;
+  SessionPlatform platform_;
+  std::ostream& err_;
+  int64_t startMicros_ = 0;
+  int64_t firstFrameMicros_ = -1;
+  int64_t ticks_ = 0;
+
+  std::string fatalKey_;
+  bool scriptError_ = false;
+  bool started_ = false;      // the engine ran its start-up to the end
+  bool mounted_ = false;
+  bool shutDown_ = false;
+  bool exitDecided_ = false;
+  bool inIdle_ = false;
+  bool windowClosed_ = false;
+  bool listening_ = false;
+
+  std::unique_ptr<ShellDialogs> dialogs_;
+  std::unique_ptr<class Splash> splash_;
+  DisplaySettings displaySettings_;
+  std::unique_ptr<TDirectXPack> displayPack_;
+  std::unique_ptr<ScreenOutput> output_;
+  std::unique_ptr<ErrorScreen> errorScreen_;
+  std::unique_ptr<SoundDevice> soundDevice_;
+  std::unique_ptr<TInput> input_;
+  std::unique_ptr<TJoyToMouse> joy_;
+  std::unique_ptr<TSound> sound_;
+  std::unique_ptr<TKelScript> script_;
+  std::unique_ptr<ScriptAdapter> scriptAdapter_;
+  std::unique_ptr<TKelSystem> system_;
+  std::vector<platform::InputEvent> events_;
+};
+
+}  // namespace kel
