@@ -88,12 +88,14 @@ bool TKelObjects::DeleteObject(std::string_view, std::string_view, std::string_v
 
 void TKelObjects::SaveObject(MemoryStream& stream, std::string_view typeName,
                              std::string_view objectName) {
-  if (TKelObjectDataCustom* object = manager_.Find(objectName)) {
+  TKelObjectDataCustom* object = manager_.Find(objectName);
+  if (object && object->Kind == KindOfTypeName(typeName)) {
     object->SaveState(stream);
     return;
   }
-  // A missing object saves as a new one of its type would, so that loading,
-  // which makes a new object and lets it read its part, stays in step.
+  // A missing object, or one of another kind under that name, saves as a new
+  // object of the variable's type would: loading makes such an object and lets
+  // it read its part, so the stream stays in step.
   if (auto fresh = MakeObject(typeName, objectName)) fresh->SaveState(stream);
 }
 

@@ -13,27 +13,37 @@
 namespace kel {
 
 // The layer of an image, message or button object: an image layer, a message
-// window or a button.
+// window or a button. Every operation has a neutral default.
 class ObjectLayer {
  public:
   virtual ~ObjectLayer() = default;
-  virtual void Reset() = 0;
+  virtual void Reset() {}
   // "xyza(...)file(...)show(...)motion(...)".
-  virtual std::string Describe() const = 0;
+  virtual std::string Describe() const { return {}; }
   // The layer's state block of a saved game.
-  virtual void SaveState(MemoryStream& stream) const = 0;
-  virtual bool LoadState(MemoryStream& stream) = 0;
-  virtual void Update(int32_t inputMask, int32_t elapsed) = 0;
+  virtual void SaveState(MemoryStream& stream) const { (void)stream; }
+  virtual bool LoadState(MemoryStream& stream) {
+    (void)stream;
+    return true;
+  }
+  virtual void Update(int32_t inputMask, int32_t elapsed) { (void)inputMask, (void)elapsed; }
   // The current depth value (z).
-  virtual float Depth() const = 0;
+  virtual float Depth() const { return 0; }
   // Draws into the frame with the output mask, moved by (x, y).
-  virtual void Draw(int32_t outputMask, int32_t x, int32_t y) = 0;
+  virtual void Draw(int32_t outputMask, int32_t x, int32_t y) {
+    (void)outputMask, (void)x, (void)y;
+  }
   // Hover tracking.
-  virtual void MouseMove(int32_t inputMask, int32_t x, int32_t y) = 0;
+  virtual void MouseMove(int32_t inputMask, int32_t x, int32_t y) {
+    (void)inputMask, (void)x, (void)y;
+  }
   // Message windows and buttons: whether (x, y) hits them.
-  virtual bool HitTest(int32_t inputMask, int32_t x, int32_t y) = 0;
-  virtual void ApplyDeferred() = 0;
-  virtual void RecordDeferred() = 0;
+  virtual bool HitTest(int32_t inputMask, int32_t x, int32_t y) {
+    (void)inputMask, (void)x, (void)y;
+    return false;
+  }
+  virtual void ApplyDeferred() {}
+  virtual void RecordDeferred() {}
 };
 
 class ObjectLayerFactory {

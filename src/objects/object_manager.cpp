@@ -15,7 +15,9 @@ TKelObjectManager::~TKelObjectManager() {
 }
 
 bool TKelObjectManager::Add(std::unique_ptr<TKelObjectDataCustom>& object) {
-  if (!object || IndexOf(object->Name) != -1) return false;
+  if (!object) return false;
+  auto [slot, fresh] = index_.try_emplace(text::LowerAscii(object->Name), object.get());
+  if (!fresh) return false;
   objects_.push_back(std::move(object));
   return true;
 }
@@ -36,8 +38,10 @@ int TKelObjectManager::IndexOf(std::string_view name) {
 TKelObjectDataCustom* TKelObjectManager::Find(std::string_view name) {
   const std::string lower = text::LowerAscii(name);
   if (TKelObjectDataCustom* o = cache_.Get(lower)) return o;
-  const int i = IndexOf(lower);
-  return i < 0 ? nullptr : objects_[static_cast<size_t>(i)].get();
+  const auto it = index_.find(lower);
+  if (it == index_.end()) return nullptr;
+  cache_.Put(lower, it->second);
+  return it->second;
 }
 
 void TKelObjectManager::Retire(size_t index) {
@@ -52,7 +56,9 @@ void TKelObjectManager::Retire(size_t index) {
 int TKelObjectManager::Delete(std::string_view name) {
   const int i = IndexOf(name);
   if (i < 0) return 0;
-  cache_.Remove(text::LowerAscii(name));
+  const std::string lower = text::LowerAscii(name);
+  cache_.Remove(lower);
+  index_.erase(lower);
   ++removals_;
   Retire(static_cast<size_t>(i));
   return 1;
@@ -60,6 +66,7 @@ int TKelObjectManager::Delete(std::string_view name) {
 
 void TKelObjectManager::Clear() {
   cache_.Clear();
+  index_.clear();
   ++removals_;
   if (uses_ > 0) {
     // Slots stay (as holes) so that a running pass keeps its place.

@@ -1,6 +1,7 @@
 // The table of script objects: owns them in creation order, finds them by
-// name ignoring case (through a 16-entry cache and the precomputed name
-// hash), and runs the per-frame passes over the objects of chosen groups.
+// name ignoring case (through a 16-entry cache, then an index by lower-cased
+// name; IndexOf scans the list comparing the precomputed name hash first),
+// and runs the per-frame passes over the objects of chosen groups.
 //
 // Objects deleted while the table is in use (a pass running, or a command
 // being offered to objects, see ObjectUseGuard) leave the lookup at once but
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/object_data.h"
@@ -74,6 +76,8 @@ class TKelObjectManager {
   std::vector<std::unique_ptr<TKelObjectDataCustom>> objects_;
   std::vector<std::unique_ptr<TKelObjectDataCustom>> retired_;
   TStringCacheOf<TKelObjectDataCustom> cache_{kNameCacheSize};
+  // Lower-cased name to object, for every object in the lookup.
+  std::unordered_map<std::string, TKelObjectDataCustom*> index_;
   int32_t offset_x_ = 0;
   int32_t offset_y_ = 0;
   uint64_t removals_ = 0;

@@ -127,8 +127,9 @@ TEST(ObjectSaves, AnUnknownObjectTypeFailsTheLoad) {
   EXPECT_EQ(loaded.objects.Manager().Count(), 1);
 }
 
-// A saved element whose object is missing writes what a new object would, so
-// the objects after it still load.
+// A saved element whose object is missing, or is of another kind (a local of
+// a deeper level declared under the same name), writes what a new object of
+// its type would, so the objects after it still load.
 TEST(ObjectSaves, AMissingObjectSavesInStep) {
   GameFolder game;
   game.dir.Write("b.txt", "k=5\n");
@@ -146,6 +147,26 @@ TEST(ObjectSaves, AMissingObjectSavesInStep) {
   auto* f1 = static_cast<TKelObjectDataFile*>(loaded.objects.Manager().Find("f,1"));
   ASSERT_NE(f1, nullptr);
   EXPECT_EQ(f1->File->FileName(), "b.txt");
+
+  test::ErrorLogScope log;
+  test::FakeLayerFactory layers;
+  ObjectTable levels(ObjectEnvironment{&layers});
+  ASSERT_TRUE(levels.table.Declare("x", "file", false, kVarAllFlags, kValueObject, 1, 1, 1, 1, 1));
+  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("x,0"))->File->Load("b.txt");
+  // The deeper level's image array names the file object of level 1.
+  ASSERT_TRUE(levels.table.Declare("x", "img", false, kVarAllFlags, kValueObject, 2, 1, 1, 1, 1));
+  EXPECT_EQ(log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：x,0"});
+  ASSERT_TRUE(levels.table.Declare("y", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
+  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("y,0"))->File->Load("b.txt");
+  MemoryStream deep;
+  levels.table.SaveToStream(deep);
+  test::FakeLayerFactory layers2;
+  ObjectTable reloaded(ObjectEnvironment{&layers2});
+  ASSERT_TRUE(reloaded.Load(deep));
+  EXPECT_EQ(deep.Remaining(), 0u);
+  auto* y = static_cast<TKelObjectDataFile*>(reloaded.objects.Manager().Find("y,0"));
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->File->FileName(), "b.txt");
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// Loading a saved variable table whose object variables carry the objects'
+// own save records, through the real object library. Nothing may be read past
+// the input; a table that loads saves and loads again to the same bytes; no
+// object is left that no owning object variable names (an element may lack
+// its object: damaged data can name one object twice), and clearing the
+// table frees every object.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "objects/kel_objects.h"
+#include "script/error_log.h"
+#include "script/variable_table.h"
+#include "storage/game_files.h"
+#include "storage/memory_stream.h"
+
+namespace {
+
+// A layer whose saved block is one length byte and that many bytes.
+class RecordLayer final : public kel::ObjectLayer {
+ public:
+  void SaveState(kel::MemoryStream& s) const override {
+    s.WriteLE(static_cast<uint8_t>(bytes.size()));
+    s.Write(bytes);
+  }
+  bool LoadState(kel::MemoryStream& s) override {
+    uint8_t n = 0;
+    if (!s.ReadLE(n) || s.Remaining() < n) return false;
+    bytes.assign(reinterpret_cast<const char*>(s.Data() + s.Position()), n);
+    s.Seek(s.Position() + n);
+    return true;
+  }
+  std::string bytes;
+};
+
+class RecordLayers final : public kel::ObjectLayerFactory {
+ public:
+  std::unique_ptr<kel::ObjectLayer> MakeLayer(uint8_t) override {
+    return std::make_unique<RecordLayer>();
+  }
+};
+
+void CheckNoStrayObjects(kel::TKelObjects& objects, const kel::TValue& table) {
+  std::set<std::string> named;
+  for (int i = 0; i < table.Count(); ++i) {
+    auto* a = dynamic_cast<const kel::TValueArrayObject*>(table.Data(i).array.get());
+    if (!a || a->NonOwning) continue;
+    for (const auto& n : a->Values()) named.insert(n);
+  }
+  for (int i = 0; i < objects.Manager().Count(); ++i)
+    if (!named.count(objects.Manager().At(i)->Name)) std::abort();
+}
+
+// Loads bytes into a fresh table; answers whether it loaded, and its saved
+// form in out.
+bool LoadAndSave(std::string_view bytes, std::string& out) {
+  RecordLayers layers;
+  kel::TKelObjects objects(kel::ObjectEnvironment{&layers});
+  kel::TValue table;
+  table.ErrorsOn = 0;
+  table.SetObjectHooks(objects.ObjectHooks());
+  kel::MemoryStream in(bytes);
+  const bool ok = table.LoadFromStream(in);
+  if (in.Position() > bytes.size()) std::abort();
+  CheckNoStrayObjects(objects, table);
+  if (ok) {
+    kel::MemoryStream saved;
+    table.SaveToStream(saved);
+    out.assign(saved.View());
+  }
+  table.Clear();
+  if (objects.Manager().Count() != 0) std::abort();
+  return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    // File objects reload their files by name: let nothing resolve.
+    const auto empty = std::filesystem::temp_directory_path() / "kel-fuzz-objects-load";
+    std::filesystem::create_directories(empty);
+    kel::SetEngineFolder(empty);
+    kel::SetErrorLogFolder(empty);
+    return true;
+  }();
+  (void)ready;
+  std::string first;
+  if (!LoadAndSave(std::string_view(reinterpret_cast<const char*>(data), size), first)) return 0;
+  std::string second;
+  if (!LoadAndSave(first, second) || second != first) std::abort();
+  kel::ClearLoggedErrors();
+  return 0;
+}
