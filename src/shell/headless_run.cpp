@@ -1,81 +1,117 @@
 #include "shell/headless_run.h"
 
-#include <fstream>
 #include <ostream>
 
-#include "objects/kel_objects.h"
-#include "script/calculation.h"
-#include "script/error_log.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/scripted_dialogs.h"
+#include "platform/headless/scripted_input.h"
+#include "platform/headless/virtual_clock.h"
 #include "script/interpreter.h"
-#include "script/random_table.h"
-#include "storage/game_files.h"
-#include "text/cp932.h"
+#include "shell/game_session.h"
+#include "shell/key_table.h"
+#include "shell/kel_system.h"
+#include "shell/run_outputs.h"
 
 namespace kel {
 
-namespace {
-
-constexpr const char* kStartScript = "Startup.s";
-constexpr const char* kDataFolder = "GameData\\";
-
-// Mounts the game data; a folder without a mount list starts only with loose
-// scripts allowed. False means the start-up failure "FILEPACKERROR_Text".
-bool MountGameData(bool looseScripts) {
-  int status = CheckMountFile(kDataFolder);
-  if (status == kMountNoFile) return looseScripts;
-  if (status != kMountOk) return false;
-  return MountPacks(kDataFolder);
+bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  if (!platform::DiskFileSystem().ReadFile(file, bytes)) {
+    err << "kel run: cannot read " << file.string() << "\n";
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
-bool WriteDump(const std::filesystem::path& file, const TKelCalculation& calc) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  std::string dump = DumpVariables(calc);
-  out.write(dump.data(), static_cast<std::streamsize>(dump.size()));
-  return static_cast<bool>(out.flush());
-}
+int RunHeadless(const RunOptions& options, std::ostream& err) {
+  platform::VirtualClock clock(0);
+  platform::HeadlessDisplay display;
+  platform::HeadlessAudioOut audio;
+  audio.SetCapture(!options.dumpAudio.empty());
 
-}  // namespace
-
-int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.gameDir, ec)) {
-    err << "kel run: no game folder at " << options.gameDir.string() << "\n";
-    return 2;
-  }
-  SetEngineFolder(options.gameDir);
-  SetErrorLogFolder(options.gameDir);
-  SetLooseScripts(options.looseScripts);
-  if (!MountGameData(options.looseScripts)) {
-    err << "FILEPACKERROR_Text\n";
-    return 2;
-  }
-  SetLogLineListener([&err](const std::string& line) { err << text::Cp932ToUtf8(line) << "\n"; });
-
-  LoadRandomTableFile();
-
-  int status = 0;
-  {
-    TKelScript script;
-    script.SetObjectManager(std::make_unique<TKelObjects>());
-    script.Init();
-    script.StartGame(kStartScript);
-    const int64_t limit = options.frames >= 0 ? options.frames : kHeadlessTickCap;
-    int64_t tick = 0;
-    for (; tick < limit && !ErrorFlag(); ++tick) {
-      if (options.frames < 0 && script.AtScriptEnd()) break;
-      script.Step(options.tickMs, true);
-      script.DrawFrame((tick & 1) != 0, true);
+  std::map<int, std::vector<platform::ScriptedEvent>> events;
+  if (!options.inputFile.empty()) {
+    std::string text, why;
+    if (!ReadScriptedFile(options.inputFile, text, err)) return 1;
+    if (!platform::ParseScriptedInput(text, ScancodeOfVirtualKey, events, &why)) {
+      err << "kel run: --input " << options.inputFile.string() << ": " << why << "\n";
+      return 1;
     }
-    if (options.frames < 0 && tick >= limit && !ErrorFlag())
-      err << "kel run: stopped after " << limit << " ticks: the script did not end\n";
-    if (!LoggedErrors().empty() || ErrorFlag()) status = 3;
-    if (!options.dumpVars.empty() && !WriteDump(options.dumpVars, script.Calc())) {
-      err << "kel run: cannot write " << options.dumpVars.string() << "\n";
+  }
+  platform::ScriptedInput input(std::move(events));
+  platform::ScriptedDialogs dialogs;
+  if (!options.answersFile.empty()) {
+    std::string text, why;
+    if (!ReadScriptedFile(options.answersFile, text, err)) return 1;
+    if (!dialogs.Parse(text, &why)) {
+      err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
+      return 1;
+    }
+  }
+
+  SessionPlatform p;
+  p.clock = &clock;
+  p.display = &display;
+  p.input = &input;
+  p.dialogs = &dialogs;
+  p.audio = &audio;
+  GameSession session(options, p, err);
+  RunOutputs outputs(options, err);
+  int status = 0;
+  uint64_t wallStart = 0, cpuStart = 0, wallUsed = 0, cpuUsed = 0;
+  const bool started = session.Start();
+  if (started) {
+    // The figures of --stats are those of the game's ticks, after start-up.
+    wallStart = platform::SteadyMicros();
+    cpuStart = platform::ProcessCpuMicros();
+    const int tickMs = options.tickMs > 0 ? options.tickMs : session.FrameTimeMs();
+    for (int64_t tick = 1;; ++tick) {
+      if (options.frames >= 0 && tick > options.frames) break;
+      if (options.frames < 0 && tick > kHeadlessTickCap) {
+        err << "kel run: stopped after " << kHeadlessTickCap << " ticks: the script did not end\n";
+        break;
+      }
+      clock.Advance(static_cast<uint64_t>(tickMs));
+      audio.Advance(static_cast<uint32_t>(tickMs));
+      input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+      const bool open = session.HandleEvents();
+      const int state = open ? session.Tick() : kStateExit;
+      outputs.AfterTick(tick, display);
+      if (dialogs.Failed()) {
+        err << "kel run: the dialog " << dialogs.FailedKey()
+            << " came up with no answer for it in --answers (" << dialogs.failure() << ")\n";
+        status = 2;
+        break;
+      }
+      if (!open || session.failed() || state == kStateExit) break;
+      if (options.frames < 0) {
+        // Without a tick count the run ends with the script, or on the
+        // error screen once it has been shown.
+        if (state == kStateScriptError) break;
+        if (state == kStatePlay && session.script().AtScriptEnd()) break;
+      }
+    }
+  }
+  if (started) {
+    wallUsed = platform::SteadyMicros() - wallStart;
+    cpuUsed = platform::ProcessCpuMicros() - cpuStart;
+  }
+  if (status == 0) status = session.Status();
+  status = outputs.Finish(session, status);
+  session.Shutdown();
+  if (!options.dumpAudio.empty()) {
+    std::string why;
+    if (!audio.WriteWav(options.dumpAudio, &why)) {
+      err << "kel run: --dump-audio: " << why << "\n";
       if (status == 0) status = 2;
     }
   }
-  SetLogLineListener(nullptr);
-  UnmountPacks();
+  if (options.stats && started)
+    outputs.Stats(session, wallUsed, cpuUsed);
   return status;
 }
 

@@ -1,29 +1,21 @@
-// The first driver of the interpreter: runs a game folder headless, tick by
-// tick on a virtual clock, until the script ends, a script error is reported
-// or the given number of ticks has run. The shell's own driver replaces this
-// one; the interpreter does not change with it.
+// `kel run --headless`: the game without a window or sound device, on a
+// virtual clock that moves by the tick's milliseconds, with scripted input
+// and dialog answers; nothing ever waits for real time.
 #pragma once
-#include <cstdint>
-#include <filesystem>
 #include <iosfwd>
+
+#include "shell/run_options.h"
 
 namespace kel {
 
-struct HeadlessOptions {
-  std::filesystem::path gameDir = ".";
-  int64_t frames = -1;  // ticks to run; -1: until the script ends
-  int32_t tickMs = 25;  // virtual milliseconds per tick
-  std::filesystem::path dumpVars;  // empty: no dump
-  bool looseScripts = false;
-};
+// Exit status: 0 the game ended or the tick count was reached; 1 a bad
+// --input or --answers file; 2 a fatal start-up failure (its key and text
+// on err), a dialog nobody answered, or an output that could not be
+// written; 3 a script error was reported (the logged lines on err as UTF-8).
+int RunHeadless(const RunOptions& options, std::ostream& err);
 
-// Without a tick count a run stops after this many ticks even when the script
-// never ends (a wait for input that never comes, an endless loop).
-inline constexpr int64_t kHeadlessTickCap = 100000;
-
-// Exit status: 0 normal end or the tick count reached, 2 fatal start-up
-// failure, 3 a script error was reported (its logged lines also go to err,
-// as UTF-8).
-int RunHeadless(const HeadlessOptions& options, std::ostream& err);
+// Reads --input and --answers (shared with windowed runs). False with the
+// message on err.
+bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std::ostream& err);
 
 }  // namespace kel

@@ -1,0 +1,100 @@
+#include "shell/window_run.h"
+
+#include <ostream>
+
+#include "platform/headless/scripted_dialogs.h"
+#include "platform/instance_lock.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/game_session.h"
+#include "shell/headless_run.h"
+#include "shell/kel_system.h"
+#include "shell/message_table.h"
+#include "shell/run_outputs.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+int RunWindowed(const RunOptions& options, std::ostream& err) {
+  // Before anything else: one copy of a game per user. The kernel drops the
+  // lock with the process, however it ends.
+  platform::InstanceLock lock;
+  std::string why;
+  switch (lock.Acquire(options.gameDir, &why)) {
+    case platform::InstanceLock::Result::kHeldElsewhere:
+      err << "kel: " << options.gameDir.string() << " is being played already\n";
+      return 2;
+    case platform::InstanceLock::Result::kError:
+      err << "kel: no single-instance check (" << why << ")\n";
+      break;
+    case platform::InstanceLock::Result::kAcquired: break;
+  }
+
+  platform::ScriptedDialogs scripted;
+  if (!options.answersFile.empty()) {
+    std::string text;
+    if (!ReadScriptedFile(options.answersFile, text, err)) return 1;
+    if (!scripted.Parse(text, &why)) {
+      err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
+      return 1;
+    }
+  }
+
+  std::unique_ptr<platform::SdlPlatform> sdl = platform::SdlPlatform::Create(&why);
+  if (!sdl) {
+    // No display to show a dialog on: the failure is said on standard error.
+    Messages().LoadFromGameFolder(options.gameDir);
+    err << msg::kDirectDrawError << ": "
+        << text::Cp932ToUtf8(Messages().GetOrBuiltIn(msg::kDirectDrawError)) << " (" << why
+        << ")\n";
+    return 2;
+  }
+  std::unique_ptr<platform::AudioOut> audio = platform::CreateSdlAudioOut();
+  if (!options.dumpFrames.empty()) sdl->window().KeepFrames(true);
+
+  SessionPlatform p;
+  p.clock = &platform::SystemClock();
+  p.display = &sdl->window();
+  p.input = &sdl->input();
+  p.dialogs = options.answersFile.empty() ? static_cast<platform::DialogHost*>(&sdl->dialogs())
+                                          : &scripted;
+  p.audio = audio.get();
+  p.pad = &sdl->pad();
+  p.windowed = true;
+  GameSession session(options, p, err);
+  RunOutputs outputs(options, err);
+  int status = 0;
+  uint64_t wallStart = 0, cpuStart = 0, wallUsed = 0, cpuUsed = 0;
+  const bool started = session.Start();
+  if (started) {
+    // The figures of --stats are those of the game's ticks, after start-up.
+    wallStart = platform::SteadyMicros();
+    cpuStart = platform::ProcessCpuMicros();
+    while (true) {
+      if (options.frames >= 0 && session.ticks() >= options.frames) break;
+      if (!session.HandleEvents()) break;
+      const int64_t before = session.ticks();
+      const int state = session.Tick();
+      if (session.ticks() != before) outputs.AfterTick(session.ticks(), sdl->window());
+      if (scripted.Failed()) {
+        err << "kel run: the dialog " << scripted.FailedKey()
+            << " came up with no answer for it in --answers (" << scripted.failure() << ")\n";
+        status = 2;
+        break;
+      }
+      if (session.failed() || state == kStateExit) break;
+    }
+  }
+  if (started) {
+    wallUsed = platform::SteadyMicros() - wallStart;
+    cpuUsed = platform::ProcessCpuMicros() - cpuStart;
+  }
+  if (status == 0) status = session.Status();
+  status = outputs.Finish(session, status);
+  session.Shutdown();
+  if (options.stats && started)
+    outputs.Stats(session, wallUsed, cpuUsed);
+  return status;
+}
+
+}  // namespace kel
