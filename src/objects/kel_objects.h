@@ -55,12 +55,12 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
   bool SwapObjects(std::string_view a, std::string_view b) override;
   uint64_t RemovalCount() const override { return manager_.RemovalCount(); }
 
-  // The mouse passes (the input handling calls them).
-  void MouseMoveAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) {
+  void MouseMoveAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) override {
     manager_.MouseMoveAll(inputMask, x, y, groups);
   }
-  TKelObjectDataCustom* HitTestAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) {
-    return manager_.HitTestAll(inputMask, x, y, groups);
+  std::string HitTestAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) override {
+    TKelObjectDataCustom* hit = manager_.HitTestAll(inputMask, x, y, groups);
+    return hit ? hit->Name : std::string();
   }
 
   int StreamChannelCount() const;

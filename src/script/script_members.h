@@ -5,6 +5,7 @@
 // runs scripts alone.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "script/word_buf.h"
@@ -47,6 +48,16 @@ class ScriptObjectManager {
     (void)outputMask, (void)drawOverlays, (void)groups;
   }
   virtual void ApplySkipStateAll() {}
+  // Hover tracking over the objects of groups.
+  virtual void MouseMoveAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) {
+    (void)inputMask, (void)x, (void)y, (void)groups;
+  }
+  // The name of the last object, in creation order, of groups that (x, y)
+  // hits; empty when none does.
+  virtual std::string HitTestAll(int32_t inputMask, int32_t x, int32_t y, GroupSet groups) {
+    (void)inputMask, (void)x, (void)y, (void)groups;
+    return {};
+  }
   // Exchanges the contents of two objects of the same kind (\swap).
   virtual bool SwapObjects(std::string_view a, std::string_view b) {
     (void)a, (void)b;
