@@ -231,6 +231,24 @@ TEST(ObjectsRun, MessagesOfEachCommandSet) {
   }
 }
 
+TEST(ObjectsRun, LocalObjectsGoWithTheirSubroutineLevel) {
+  TempDir game;
+  Outcome o = RunScript(game,
+                        "\\gvar,int,out(2)\n"
+                        "\\sub,@@make,self\n"
+                        "\\gvar,file,t\n"  // "t,0" is free again
+                        "\\vexs,t\n\\cal,out(1)=ResultInt\n"
+                        "\\jmp,@@done\n"
+                        "@@make\n"
+                        "\\var,img,t\n"
+                        "\\vexs,t\n\\cal,out(0)=ResultInt\n"
+                        "\\ret\n"
+                        "@@done\n");
+  EXPECT_EQ(o.run.status, 0) << o.run.err;
+  EXPECT_EQ(o.log, "");
+  EXPECT_EQ(o.out, (Lines{"g:out[0]=3", "g:out[1]=2"}));
+}
+
 TEST(ObjectsRun, NothingIsReportedWithAnEmptyScopeOrForTcpAndExt) {
   TempDir game;
   Outcome o = RunScript(game,

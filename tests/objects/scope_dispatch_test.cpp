@@ -87,6 +87,23 @@ TEST(ScopeDispatch, ExtensionCommandsYieldTheTickUnlessFast) {
   EXPECT_EQ(s.script.DrawHold, 0);
 }
 
+TEST(ObjectVariables, UndeclaringAnOwningArrayDeletesItsObjects) {
+  test::ObjectScript s;
+  TKelObjectManager& m = s.objects->Manager();
+  s.RunAll({"\\gvar,img,bg(3)", "\\gvar,file,f"});
+  ASSERT_NE(m.Find("bg,2"), nullptr);
+  s.Run("\\del,bg,sys");
+  EXPECT_EQ(s.Messages(), Lines{});
+  EXPECT_EQ(m.Find("bg,0"), nullptr);
+  EXPECT_EQ(m.Find("bg,2"), nullptr);
+  EXPECT_NE(m.Find("sys,0"), nullptr);  // system objects cannot be undeclared
+  EXPECT_NE(m.Find("f,0"), nullptr);
+  // The name is free again.
+  s.Run("\\gvar,btn,bg");
+  EXPECT_EQ(m.Find("bg,0")->Kind, kKindButton);
+  EXPECT_EQ(s.Messages(), Lines{});
+}
+
 TEST(ScopeCommand, SlotsAndMessages) {
   test::ObjectScript s;
   s.RunAll({"\\gvar,int,x", "\\gvar,img,bg", "\\gvar,msg,w(2)"});
