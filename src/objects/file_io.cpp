@@ -1,7 +1,8 @@
 #include "objects/file_io.h"
 
+#include <exception>
+
 #include "storage/game_files.h"
-#include "storage/storage_error.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -31,8 +32,10 @@ bool TFileIOLib::Load(std::string_view name) {
     auto stream = OpenGameFile(resolved);
     if (!stream) return false;
     lines_ = SplitTextLines(stream->View());
-  } catch (const StorageError&) {
-    return false;  // a damaged pack member reads as a failed load
+  } catch (const std::exception&) {
+    // A damaged pack member (StorageError) or a file too large to hold is a
+    // failed load; no failure leaves the command.
+    return false;
   }
   file_name_ = std::move(resolved);
   return true;

@@ -1,9 +1,8 @@
 #include "script/random_table.h"
 
-#include <cstring>
+#include <exception>
 
 #include "storage/game_files.h"
-#include "storage/storage_error.h"
 
 namespace kel {
 
@@ -44,7 +43,7 @@ bool LoadRandomTableFile() {
     if (!stream) return false;
     GlobalRandomTable().Replace(stream->Bytes());
     return true;
-  } catch (const StorageError&) {
+  } catch (const std::exception&) {  // a damaged pack member: the generated table stays
     return false;
   }
 }
