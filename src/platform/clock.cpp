@@ -13,12 +13,9 @@ class SteadyClock : public Clock {
  public:
   uint64_t NowMs() override {
     using namespace std::chrono;
-    return static_cast<uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now() - start_).count());
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start_).count());
   }
-  void SleepMs(uint32_t ms) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
+  void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -14,12 +14,12 @@ enum class MouseButton : uint8_t { kLeft = 0, kRight = 1, kMiddle = 2 };
 
 struct InputEvent {
   enum class Kind : uint8_t {
-    kMouseMove,       // x, y
-    kButtonDown,      // button, x, y
-    kButtonUp,        // button, x, y
-    kWheel,           // wheel: steps, positive away from the player (up)
-    kKeyDown,         // scancode (key repeats of a held key are not reported)
-    kKeyUp,           // scancode
+    kMouseMove,   // x, y
+    kButtonDown,  // button, x, y
+    kButtonUp,    // button, x, y
+    kWheel,       // wheel: steps, positive away from the player (up)
+    kKeyDown,     // scancode (key repeats of a held key are not reported)
+    kKeyUp,       // scancode
     kFocusGained,
     kFocusLost,
     kCloseRequested,  // the player asked to close the window

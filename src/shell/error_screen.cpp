@@ -18,8 +18,8 @@ void ErrorScreen::Draw(uint32_t* pixels, int width, int height, int stride) {
   for (size_t i = 0; i < shown; ++i) {
     std::string_view line = lines[i];
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    text_.Draw(pixels, width, height, stride, 20, 150 + 12 * static_cast<int>(i), line,
-               kTextColour, kBackground);
+    text_.Draw(pixels, width, height, stride, 20, 150 + 12 * static_cast<int>(i), line, kTextColour,
+               kBackground);
   }
 }
 

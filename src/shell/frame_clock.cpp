@@ -44,8 +44,8 @@ int CaptionStats::CpuPercent(int busyMs, int fpsLimit) {
   return std::min(std::max(busyMs, 0) * 100 / frame, 100);
 }
 
-bool CaptionStats::AddTick(int elapsed, int workMs, int fpsLimit,
-                           std::string_view captionTemplate, std::string& caption) {
+bool CaptionStats::AddTick(int elapsed, int workMs, int fpsLimit, std::string_view captionTemplate,
+                           std::string& caption) {
   busy_ = (busy_ + workMs) / 2;
   captionTime_ += elapsed;
   if (captionTime_ <= 1000) return false;

@@ -18,8 +18,8 @@ class FrameClock {
   static constexpr int kMaxLimit = 1000;  // a higher one as 1000 (1 ms frames)
   static constexpr int kMaxElapsed = 500;
   static constexpr int kSleepCap = 100;
-  static constexpr int kMinSleep = 5;     // the loop sleeps only when this much remains
-  static constexpr int kWakeEarly = 3;    // and wakes this much early
+  static constexpr int kMinSleep = 5;   // the loop sleeps only when this much remains
+  static constexpr int kWakeEarly = 3;  // and wakes this much early
 
   explicit FrameClock(platform::Clock& clock);
 

@@ -14,7 +14,8 @@ bool ParseFrameDump(std::string_view text, FrameDump& out, std::string* error) {
   auto [p, ec] = std::from_chars(text.data(), end, tick);
   if (colon == std::string_view::npos || colon == 0 || ec != std::errc() || p != end || tick < 1 ||
       colon + 1 >= text.size()) {
-    if (error) *error = "expected TICK:FILE.png with a tick from 1 on, got '" + std::string(text) + "'";
+    if (error)
+      *error = "expected TICK:FILE.png with a tick from 1 on, got '" + std::string(text) + "'";
     return false;
   }
   out.tick = tick;

@@ -8,6 +8,7 @@
 #include "audio/wave_data_manager.h"
 #include "graphics/argb8888_manager.h"
 #include "graphics/draw_state.h"
+#include "objects/sound_channels.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
@@ -107,7 +108,8 @@ void GameSession::Wait(uint32_t ms) {
     events_.clear();
     platform_.input->PollEvents(events_);
     for (const auto& e : events_)
-      if (e.kind == platform::InputEvent::Kind::kCloseRequested) windowClosed_ = exitDecided_ = true;
+      if (e.kind == platform::InputEvent::Kind::kCloseRequested)
+        windowClosed_ = exitDecided_ = true;
     const uint64_t now = platform_.clock->NowMs();
     if (now >= end) break;
     platform_.clock->SleepMs(static_cast<uint32_t>(std::min<uint64_t>(end - now, 10)));
@@ -115,7 +117,10 @@ void GameSession::Wait(uint32_t ms) {
 }
 
 void GameSession::Progress(std::string_view text, int percent) {
-  if (splash_) splash_->ShowProgress(text, percent);
+  if (!splash_) return;
+  splash_->ShowProgress(text, percent);
+  if (firstPictureMicros_ < 0)
+    firstPictureMicros_ = static_cast<int64_t>(platform::SteadyMicros()) - startMicros_;
 }
 
 bool GameSession::MountGameData() {
@@ -234,7 +239,8 @@ bool GameSession::Start() {
   }
   displaySettings_ = {ActiveSettings().ScreenWidth, ActiveSettings().ScreenHeight,
                       ActiveSettings().FullScreen, ActiveSettings().ColorMode};
-  displayPack_ = std::make_unique<TDirectXPack>(*platform_.display, displaySettings_, dialogs_.get());
+  displayPack_ =
+      std::make_unique<TDirectXPack>(*platform_.display, displaySettings_, dialogs_.get());
   Progress("DirectXPack Initialize ...", 60);
   Progress("ScriptEngine Initialize ...", 70);
   if (!Setup()) {
@@ -256,6 +262,7 @@ bool GameSession::Start() {
   system_->Repaint();
   if (!system_->fatalKey().empty()) Fail(system_->fatalKey());
   firstFrameMicros_ = static_cast<int64_t>(platform::SteadyMicros()) - startMicros_;
+  if (firstPictureMicros_ < 0) firstPictureMicros_ = firstFrameMicros_;
   return fatalKey_.empty();
 }
 
@@ -279,7 +286,12 @@ bool GameSession::Setup() {
   platform::SetSaveFolder(saves);
 
   script_ = std::make_unique<TKelScript>();
-  script_->SetObjectManager(MakeObjectManager());
+  soundChannels_ = std::make_unique<SoundChannelSets>(*sound_);
+  ObjectEnvironment objects;
+  objects.StreamChannels = soundChannels_->Streams();
+  objects.BufferedChannels = soundChannels_->Effects();
+  script_->SetSound(sound_.get());
+  script_->SetObjectManager(MakeObjectManager(objects));
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
   script_->OnReset = [this] { input_->Reset(); };
   if (!script_->Init()) return false;
@@ -366,6 +378,7 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
+  soundChannels_.reset();
   sound_.reset();
   joy_.reset();
   input_.reset();

@@ -27,6 +27,7 @@ class ScreenOutput;
 class ScriptAdapter;
 class ShellCompositor;
 class ShellDialogs;
+class SoundChannelSets;
 class SoundDevice;
 class TInput;
 class TJoyToMouse;
@@ -41,7 +42,7 @@ struct SessionPlatform {
   platform::DialogHost* dialogs = nullptr;
   platform::AudioOut* audio = nullptr;
   platform::GamePad* pad = nullptr;  // null: no pad
-  bool windowed = false;  // splash, progress waits and dialogs for fatal failures
+  bool windowed = false;             // splash, progress waits and dialogs for fatal failures
 };
 
 class GameSession {
@@ -78,8 +79,10 @@ class GameSession {
   int64_t ticks() const;
   // The frame time of the configured frame-rate limit (headless pacing).
   int FrameTimeMs() const;
-  // Microseconds from the start to the first frame of the game shown.
+  // Microseconds from the start to the first frame of the game shown, and to
+  // the first picture of all (the splash, in a window).
   int64_t firstFrameMicros() const { return firstFrameMicros_; }
+  int64_t firstPictureMicros() const { return firstPictureMicros_; }
 
  private:
   bool Setup();
@@ -96,11 +99,12 @@ class GameSession {
   std::ostream& err_;
   int64_t startMicros_ = 0;
   int64_t firstFrameMicros_ = -1;
+  int64_t firstPictureMicros_ = -1;
   int64_t ticks_ = 0;
 
   std::string fatalKey_;
   bool scriptError_ = false;
-  bool started_ = false;      // the engine ran its start-up to the end
+  bool started_ = false;  // the engine ran its start-up to the end
   bool mounted_ = false;
   bool shutDown_ = false;
   bool exitDecided_ = false;
@@ -118,6 +122,7 @@ class GameSession {
   std::unique_ptr<TInput> input_;
   std::unique_ptr<TJoyToMouse> joy_;
   std::unique_ptr<TSound> sound_;
+  std::unique_ptr<SoundChannelSets> soundChannels_;  // what sound objects see of sound_
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;

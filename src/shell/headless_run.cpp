@@ -4,15 +4,9 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/scripted_dialogs.h"
-#include "platform/headless/scripted_input.h"
-#include "platform/headless/virtual_clock.h"
 #include "script/interpreter.h"
-#include "shell/game_session.h"
-#include "shell/key_table.h"
 #include "shell/kel_system.h"
+#include "shell/key_table.h"
 #include "shell/run_outputs.h"
 
 namespace kel {
@@ -28,10 +22,8 @@ bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std:
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& err) {
-  platform::VirtualClock clock(0);
-  platform::HeadlessDisplay display;
-  platform::HeadlessAudioOut audio;
-  audio.SetCapture(!options.dumpAudio.empty());
+  HeadlessMachine m;
+  m.audio.SetCapture(!options.dumpAudio.empty());
 
   std::map<int, std::vector<platform::ScriptedEvent>> events;
   if (!options.inputFile.empty()) {
@@ -42,24 +34,17 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
       return 1;
     }
   }
-  platform::ScriptedInput input(std::move(events));
-  platform::ScriptedDialogs dialogs;
+  m.input = platform::ScriptedInput(std::move(events));
   if (!options.answersFile.empty()) {
     std::string text, why;
     if (!ReadScriptedFile(options.answersFile, text, err)) return 1;
-    if (!dialogs.Parse(text, &why)) {
+    if (!m.dialogs.Parse(text, &why)) {
       err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
       return 1;
     }
   }
 
-  SessionPlatform p;
-  p.clock = &clock;
-  p.display = &display;
-  p.input = &input;
-  p.dialogs = &dialogs;
-  p.audio = &audio;
-  GameSession session(options, p, err);
+  GameSession session(options, m.Platform(), err);
   RunOutputs outputs(options, err);
   int status = 0;
   uint64_t wallStart = 0, cpuStart = 0, wallUsed = 0, cpuUsed = 0;
@@ -75,15 +60,15 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
         err << "kel run: stopped after " << kHeadlessTickCap << " ticks: the script did not end\n";
         break;
       }
-      clock.Advance(static_cast<uint64_t>(tickMs));
-      audio.Advance(static_cast<uint32_t>(tickMs));
-      input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+      m.clock.Advance(static_cast<uint64_t>(tickMs));
+      m.audio.Advance(static_cast<uint32_t>(tickMs));
+      m.input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
       const bool open = session.HandleEvents();
       const int state = open ? session.Tick() : kStateExit;
-      outputs.AfterTick(tick, display);
-      if (dialogs.Failed()) {
-        err << "kel run: the dialog " << dialogs.FailedKey()
-            << " came up with no answer for it in --answers (" << dialogs.failure() << ")\n";
+      outputs.AfterTick(tick, m.display);
+      if (m.dialogs.Failed()) {
+        err << "kel run: the dialog " << m.dialogs.FailedKey()
+            << " came up with no answer for it in --answers (" << m.dialogs.failure() << ")\n";
         status = 2;
         break;
       }
@@ -105,13 +90,12 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
   session.Shutdown();
   if (!options.dumpAudio.empty()) {
     std::string why;
-    if (!audio.WriteWav(options.dumpAudio, &why)) {
+    if (!m.audio.WriteWav(options.dumpAudio, &why)) {
       err << "kel run: --dump-audio: " << why << "\n";
       if (status == 0) status = 2;
     }
   }
-  if (options.stats && started)
-    outputs.Stats(session, wallUsed, cpuUsed);
+  if (options.stats && started) outputs.Stats(session, wallUsed, cpuUsed);
   return status;
 }
 

@@ -4,9 +4,35 @@
 #pragma once
 #include <iosfwd>
 
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/scripted_dialogs.h"
+#include "platform/headless/scripted_input.h"
+#include "platform/headless/virtual_clock.h"
+#include "shell/game_session.h"
 #include "shell/run_options.h"
 
 namespace kel {
+
+// The machine of a headless run: a virtual clock from 0, a display that
+// keeps frames, an audio output mixed in step with the clock, scripted
+// input and answers.
+struct HeadlessMachine {
+  platform::VirtualClock clock{0};
+  platform::HeadlessDisplay display;
+  platform::HeadlessAudioOut audio;
+  platform::ScriptedInput input;
+  platform::ScriptedDialogs dialogs;
+  SessionPlatform Platform() {
+    SessionPlatform p;
+    p.clock = &clock;
+    p.display = &display;
+    p.input = &input;
+    p.dialogs = &dialogs;
+    p.audio = &audio;
+    return p;
+  }
+};
 
 // Exit status: 0 the game ended or the tick count was reached; 1 a bad
 // --input or --answers file; 2 a fatal start-up failure (its key and text

@@ -42,7 +42,8 @@ IconImage DecodeDib(std::span<const uint8_t> dib) {
   if (compression != 0 && compression != 3) return Fail("icon bitmap compression not supported");
   const int h = h2 / 2;
   if (bpp <= 8 && colours == 0) colours = 1u << bpp;
-  const uint64_t paletteBytes = bpp <= 8 ? uint64_t{colours} * 4 : (compression == 3 && headerSize < 52 ? 12 : 0);
+  const uint64_t paletteBytes =
+      bpp <= 8 ? uint64_t{colours} * 4 : (compression == 3 && headerSize < 52 ? 12 : 0);
   const uint64_t stride = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
   const uint64_t maskStride = (static_cast<uint64_t>(w) + 31) / 32 * 4;
   const uint64_t pixelsAt = headerSize + paletteBytes;
@@ -72,10 +73,11 @@ IconImage DecodeDib(std::span<const uint8_t> dib) {
   if (anyAlpha) return out;
   for (int y = 0; y < h; ++y) {
     // Bottom-up rows, like the picture.
-    const uint8_t* row = haveMask ? dib.data() + maskAt + maskStride * static_cast<uint64_t>(h - 1 - y)
-                                  : nullptr;
+    const uint8_t* row =
+        haveMask ? dib.data() + maskAt + maskStride * static_cast<uint64_t>(h - 1 - y) : nullptr;
     for (int x = 0; x < w; ++x) {
-      uint32_t& p = out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      uint32_t& p =
+          out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
       const bool transparent = row && ((row[x >> 3] >> (7 - (x & 7))) & 1);
       p = transparent ? 0 : (p | 0xFF000000u);
     }
@@ -86,7 +88,8 @@ IconImage DecodeDib(std::span<const uint8_t> dib) {
 }  // namespace
 
 IconImage DecodeIcon(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 6 || U16(bytes.data()) != 0 || (U16(bytes.data() + 2) != 1 && U16(bytes.data() + 2) != 2))
+  if (bytes.size() < 6 || U16(bytes.data()) != 0 ||
+      (U16(bytes.data() + 2) != 1 && U16(bytes.data() + 2) != 2))
     return Fail("not an icon file");
   const int count = U16(bytes.data() + 4);
   if (count == 0) return Fail("the icon file holds no picture");

@@ -80,7 +80,8 @@ void TInput::HandleEvent(const InputEvent& e) {
       if (ignoreButtons_ || !Active()) break;
       wheelAccumulator_ += e.wheel;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -261,8 +262,7 @@ bool TInput::Clicked(int code) const {
 bool TInput::Held(int code) const { return Valid(code) && ModifiersMatch(code) && Cur(code); }
 
 bool TInput::Repeating(int code) const {
-  return Held(code) &&
-         pollTime_ - heldSince_[static_cast<size_t>(code & 0x1FF)] >= kRepeatDelayMs;
+  return Held(code) && pollTime_ - heldSince_[static_cast<size_t>(code & 0x1FF)] >= kRepeatDelayMs;
 }
 
 bool TInput::PressedOrRepeating(int code) const { return Pressed(code) || Repeating(code); }

@@ -50,7 +50,8 @@ void TJoyToMouse::Press(int a, bool down) {
         input_.HandleEvent(e);
       }
       return;
-    default: break;
+    default:
+      break;
   }
   if (a <= 0 || (a & 0xFF) == 0) return;  // nothing, or no key (the unassigned 1024)
   if (a & 0x100) input_.SetPadKey(vk::kControl, down);
@@ -69,8 +70,8 @@ void TJoyToMouse::ReleaseAll() {
 
 void TJoyToMouse::Update(uint64_t now) {
   if (started_ && now - lastPoll_ < static_cast<uint64_t>(kPollMs)) return;
-  const int64_t elapsed = started_ ? std::min<int64_t>(static_cast<int64_t>(now - lastPoll_), 1000)
-                                   : kPollMs;
+  const int64_t elapsed =
+      started_ ? std::min<int64_t>(static_cast<int64_t>(now - lastPoll_), 1000) : kPollMs;
   started_ = true;
   lastPoll_ = now;
   // Confined to our window: while another program has the focus the pad does

@@ -68,7 +68,8 @@ int TKelSystem::Tick() {
 
   switch (state_) {
     case kStateIdle:
-    case kStateExit: break;
+    case kStateExit:
+      break;
     case kStateExitConfirm:
       SetState(parts_.dialogs->QuestionByKeys(msg::kExitText, msg::kExitYes, msg::kExitNo)
                    ? kStateExit
@@ -79,15 +80,27 @@ int TKelSystem::Tick() {
       SetState(kStatePlay);
       break;
     case kStatePlay:
-    case kStateView: PlayTick(elapsed); break;
-    case kStateTextEditor: ModalTick(parts_.textEditor); break;
+    case kStateView:
+      PlayTick(elapsed);
+      break;
+    case kStateTextEditor:
+      ModalTick(parts_.textEditor);
+      break;
     case kStateMenu:
     case kStateBacklog:
     case kStateSaveScreen:
-    case kStateLoadScreen: ScreenTick(elapsed); break;
-    case kStateConfig: ModalTick(parts_.config); break;
-    case kStateScriptError: ErrorTick(); break;
-    default: SetState(kStatePlay); break;
+    case kStateLoadScreen:
+      ScreenTick(elapsed);
+      break;
+    case kStateConfig:
+      ModalTick(parts_.config);
+      break;
+    case kStateScriptError:
+      ErrorTick();
+      break;
+    default:
+      SetState(kStatePlay);
+      break;
   }
 
   ++tickCounter_;
@@ -123,40 +136,79 @@ void TKelSystem::PlayTick(int elapsed) {
 
 void TKelSystem::ActOnRequest(int request) {
   switch (request) {
-    case kRequestNone: break;
-    case kRequestExit: SetState(kStateExit); break;
-    case kRequestExitAsk: SetState(kStateExitConfirm); break;
-    case kRequestMenu: SetState(kStateMenu); break;
-    case kRequestBacklog: SetState(kStateBacklog); break;
+    case kRequestNone:
+      break;
+    case kRequestExit:
+      SetState(kStateExit);
+      break;
+    case kRequestExitAsk:
+      SetState(kStateExitConfirm);
+      break;
+    case kRequestMenu:
+      SetState(kStateMenu);
+      break;
+    case kRequestBacklog:
+      SetState(kStateBacklog);
+      break;
     case kRequestScreenMode:
       if (parts_.display) {
         parts_.display->ToggleFullScreen();
         Present(true);
       }
       break;
-    case kRequestTextEditor: SetState(kStateTextEditor); break;
-    case kRequestView: SetState(kStateView); break;
-    case kRequestResetAsk: SetState(kStateResetConfirm); break;
-    case kRequestSave: SetState(kStateSaveScreen); break;
-    case kRequestLoad: SetState(kStateLoadScreen); break;
-    case kRequestConfig: SetState(kStateConfig, -1); break;
-    case kRequestQuickSave: QuickSave(); break;
-    case kRequestQuickLoad: QuickLoad(); break;
-    case kRequestSelectLoad: SelectLoad(); break;
-    case kRequestConfigVolume: SetState(kStateConfig, 1); break;
-    case kRequestConfigVoice: SetState(kStateConfig, 2); break;
-    case kRequestSceneReturn: SceneReturn(); break;
-    default: break;
+    case kRequestTextEditor:
+      SetState(kStateTextEditor);
+      break;
+    case kRequestView:
+      SetState(kStateView);
+      break;
+    case kRequestResetAsk:
+      SetState(kStateResetConfirm);
+      break;
+    case kRequestSave:
+      SetState(kStateSaveScreen);
+      break;
+    case kRequestLoad:
+      SetState(kStateLoadScreen);
+      break;
+    case kRequestConfig:
+      SetState(kStateConfig, -1);
+      break;
+    case kRequestQuickSave:
+      QuickSave();
+      break;
+    case kRequestQuickLoad:
+      QuickLoad();
+      break;
+    case kRequestSelectLoad:
+      SelectLoad();
+      break;
+    case kRequestConfigVolume:
+      SetState(kStateConfig, 1);
+      break;
+    case kRequestConfigVoice:
+      SetState(kStateConfig, 2);
+      break;
+    case kRequestSceneReturn:
+      SceneReturn();
+      break;
+    default:
+      break;
   }
 }
 
 SystemScreen* TKelSystem::ScreenOf(int state) const {
   switch (state) {
-    case kStateMenu: return parts_.menu;
-    case kStateBacklog: return parts_.backlog;
-    case kStateSaveScreen: return parts_.saveScreen;
-    case kStateLoadScreen: return parts_.loadScreen;
-    default: return nullptr;
+    case kStateMenu:
+      return parts_.menu;
+    case kStateBacklog:
+      return parts_.backlog;
+    case kStateSaveScreen:
+      return parts_.saveScreen;
+    case kStateLoadScreen:
+      return parts_.loadScreen;
+    default:
+      return nullptr;
   }
 }
 
@@ -210,7 +262,8 @@ void TKelSystem::ScreenTick(int elapsed) {
         parts_.script->SetPendingCursorMotion(state == kStateLoadScreen ? "*OnLoad" : "*OnSave");
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -221,27 +274,62 @@ void TKelSystem::ActOnMenuResult(int result) {
   }
   ShellScript& s = *parts_.script;
   switch (result) {
-    case 2: SetState(kStateLoadScreen); break;
-    case 3: SetState(kStateSaveScreen); break;
-    case 4: SetState(kStateBacklog); break;
-    case 5: SetState(kStateTextEditor); break;
-    case 6: SetState(kStateView); break;
-    case 7: s.StartRunMode(2); break;  // skip
-    case 8: s.StartRunMode(1); break;  // auto
-    case 9: s.StartRunMode(3); break;  // skip of read text
+    case 2:
+      SetState(kStateLoadScreen);
+      break;
+    case 3:
+      SetState(kStateSaveScreen);
+      break;
+    case 4:
+      SetState(kStateBacklog);
+      break;
+    case 5:
+      SetState(kStateTextEditor);
+      break;
+    case 6:
+      SetState(kStateView);
+      break;
+    case 7:
+      s.StartRunMode(2);
+      break;  // skip
+    case 8:
+      s.StartRunMode(1);
+      break;  // auto
+    case 9:
+      s.StartRunMode(3);
+      break;  // skip of read text
     case 10:
       if (parts_.display) parts_.display->ToggleFullScreen();
       break;
-    case 11: SetState(kStateConfig, -1); break;
-    case 12: SetState(kStateExitConfirm); break;
-    case 13: SetState(kStateResetConfirm); break;
-    case 14: QuickSave(); break;
-    case 15: QuickLoad(); break;
-    case 16: SelectLoad(); break;
-    case 17: SceneReturn(); break;
-    case 18: s.StartRunMode(4); break;  // scene skip with loading
-    case 19: s.StartRunMode(5); break;  // scene skip without loading
-    default: break;                     // 1: back to play
+    case 11:
+      SetState(kStateConfig, -1);
+      break;
+    case 12:
+      SetState(kStateExitConfirm);
+      break;
+    case 13:
+      SetState(kStateResetConfirm);
+      break;
+    case 14:
+      QuickSave();
+      break;
+    case 15:
+      QuickLoad();
+      break;
+    case 16:
+      SelectLoad();
+      break;
+    case 17:
+      SceneReturn();
+      break;
+    case 18:
+      s.StartRunMode(4);
+      break;  // scene skip with loading
+    case 19:
+      s.StartRunMode(5);
+      break;  // scene skip without loading
+    default:
+      break;  // 1: back to play
   }
   if (state_ == kStateMenu) {
     BackToPlay(true);

@@ -31,7 +31,9 @@ fs::path DefaultGameFolder() {
 }
 
 CLI::Validator kTickCount(
-    [](std::string& v) { return (!v.empty() && v[0] != '-') ? std::string() : "must be 0 or more"; },
+    [](std::string& v) {
+      return (!v.empty() && v[0] != '-') ? std::string() : "must be 0 or more";
+    },
     "N>=0");
 
 }  // namespace
@@ -52,8 +54,7 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
   run->add_option("--dump-frame", o->dumpFrames,
                   "write the frame shown at that tick, TICK:FILE.png (repeatable)")
       ->allow_extra_args(false);
-  run->add_option("--dump-vars", o->run.dumpVars,
-                  "at exit, every variable element, one per line");
+  run->add_option("--dump-vars", o->run.dumpVars, "at exit, every variable element, one per line");
   run->add_option("--dump-audio", o->run.dumpAudio,
                   "headless: the whole sound output, 44100 Hz stereo WAV");
   run->add_flag("--loose-scripts", o->run.looseScripts,

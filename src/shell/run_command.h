@@ -1,7 +1,6 @@
 // `kel [GAME_DIR]` and `kel run [options] [GAME_DIR]`.
 #pragma once
 #include <CLI/CLI.hpp>
-
 #include <functional>
 
 namespace kel {

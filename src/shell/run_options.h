@@ -22,9 +22,9 @@ struct RunOptions {
   std::filesystem::path inputFile;    // headless scripted input
   std::filesystem::path answersFile;  // scripted dialog answers (headless, or windowed tests)
   std::vector<FrameDump> dumpFrames;
-  std::filesystem::path saveDir;      // empty: SaveData in the game folder
-  std::filesystem::path dumpAudio;    // headless: the whole sound output as WAV
-  bool stats = false;                 // a line of figures on standard error at the end
+  std::filesystem::path saveDir;    // empty: SaveData in the game folder
+  std::filesystem::path dumpAudio;  // headless: the whole sound output as WAV
+  bool stats = false;               // a line of figures on standard error at the end
 };
 
 // Without a tick count a headless run stops after this many ticks even when

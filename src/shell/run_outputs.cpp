@@ -49,14 +49,15 @@ void RunOutputs::Stats(const GameSession& session, uint64_t wallMicros, uint64_t
   const int64_t ticks = session.ticks();
   const double seconds = static_cast<double>(wallMicros) / 1e6;
   char line[256];
-  std::snprintf(line, sizeof line,
-                "kel: %lld ticks in %.3f s (%.1f per second), %.3f ms processor time per tick, "
-                "first frame after %.1f ms\n",
-                static_cast<long long>(ticks), seconds,
-                seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0,
-                ticks > 0 ? static_cast<double>(cpuMicros) / 1000.0 / static_cast<double>(ticks)
-                          : 0.0,
-                static_cast<double>(session.firstFrameMicros()) / 1000.0);
+  std::snprintf(
+      line, sizeof line,
+      "kel: %lld ticks in %.3f s (%.1f per second), %.3f ms processor time per tick, "
+      "first frame after %.1f ms, first picture after %.1f ms\n",
+      static_cast<long long>(ticks), seconds,
+      seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0,
+      ticks > 0 ? static_cast<double>(cpuMicros) / 1000.0 / static_cast<double>(ticks) : 0.0,
+      static_cast<double>(session.firstFrameMicros()) / 1000.0,
+      static_cast<double>(session.firstPictureMicros()) / 1000.0);
   err_ << line;
 }
 

@@ -31,7 +31,7 @@ class ScreenText {
   // text background). Pixels outside the frame are left alone. Returns the
   // width drawn.
   int Draw(uint32_t* pixels, int width, int height, int stride, int x, int y,
-           std::string_view cp932, uint32_t colour, std::optional<uint32_t> background) ;
+           std::string_view cp932, uint32_t colour, std::optional<uint32_t> background);
   // Width of the text in pixels.
   int Measure(std::string_view cp932);
 

@@ -17,7 +17,8 @@ class ShellDialogs {
   static constexpr int kCloseCancel = -1;
   static constexpr int kCloseTitle = 0;
 
-  ShellDialogs(platform::DialogHost& host, const MessageTable& table) : host_(host), table_(table) {}
+  ShellDialogs(platform::DialogHost& host, const MessageTable& table)
+      : host_(host), table_(table) {}
 
   // The application title (CP932) that "%%%app" stands for.
   void SetAppTitle(std::string_view cp932) { appTitle_ = cp932; }

@@ -17,8 +17,7 @@ void Splash::LoadPicture() {
   auto file = OpenGameFile("system\\startup\\WakeUp.png");
   if (!file) return;
   const std::string_view bytes = file->View();
-  DecodedImage img =
-      DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  DecodedImage img = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   if (!img.ok()) return;
   std::fill(picture_.begin(), picture_.end(), 0xFF000000u);
   for (int y = 0; y < std::min(kHeight, img.height); ++y)
@@ -28,11 +27,9 @@ void Splash::LoadPicture() {
 
 void Splash::ShowProgress(std::string_view text, int percent) {
   frame_ = picture_;
-  for (int y = 456; y < kHeight; ++y)
-    std::fill_n(frame_.begin() + y * kWidth, kWidth, 0xFF000000u);
+  for (int y = 456; y < kHeight; ++y) std::fill_n(frame_.begin() + y * kWidth, kWidth, 0xFF000000u);
   const int bar = std::clamp(percent, 0, 100) * kWidth / 100;
-  for (int y = 457; y < 459; ++y)
-    std::fill_n(frame_.begin() + y * kWidth, bar, 0xFFFFFFFFu);
+  for (int y = 457; y < 459; ++y) std::fill_n(frame_.begin() + y * kWidth, bar, 0xFFFFFFFFu);
   text_.Draw(frame_.data(), kWidth, kHeight, kWidth, 20, 460, text, 0xFFFFFF, std::nullopt);
   const std::string pct = std::to_string(percent) + " %";
   text_.Draw(frame_.data(), kWidth, kHeight, kWidth, 580, 460, pct, 0xFFFFFF, std::nullopt);

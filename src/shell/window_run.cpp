@@ -27,7 +27,8 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
     case platform::InstanceLock::Result::kError:
       err << "kel: no single-instance check (" << why << ")\n";
       break;
-    case platform::InstanceLock::Result::kAcquired: break;
+    case platform::InstanceLock::Result::kAcquired:
+      break;
   }
 
   platform::ScriptedDialogs scripted;
@@ -56,8 +57,8 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   p.clock = &platform::SystemClock();
   p.display = &sdl->window();
   p.input = &sdl->input();
-  p.dialogs = options.answersFile.empty() ? static_cast<platform::DialogHost*>(&sdl->dialogs())
-                                          : &scripted;
+  p.dialogs =
+      options.answersFile.empty() ? static_cast<platform::DialogHost*>(&sdl->dialogs()) : &scripted;
   p.audio = audio.get();
   p.pad = &sdl->pad();
   p.windowed = true;
@@ -92,8 +93,7 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   if (status == 0) status = session.Status();
   status = outputs.Finish(session, status);
   session.Shutdown();
-  if (options.stats && started)
-    outputs.Stats(session, wallUsed, cpuUsed);
+  if (options.stats && started) outputs.Stats(session, wallUsed, cpuUsed);
   return status;
 }
 

@@ -11,7 +11,8 @@ DialogRequest CloseQuestion() {
   r.key = "APPCLOSE_Text";
   r.caption = "テスト";
   r.text = "終了しますか？①\n\rもう一行";
-  r.buttons = {{"ゲームの終了", "exit", 1}, {"キャンセル", "cancel", -1}, {"タイトルに戻る", "title", 0}};
+  r.buttons = {
+      {"ゲームの終了", "exit", 1}, {"キャンセル", "cancel", -1}, {"タイトルに戻る", "title", 0}};
   r.focusButton = 1;
   r.closeResult = -1;
   return r;

@@ -1,9 +1,10 @@
+#include "platform/instance_lock.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixtures/temp_dir.h"
-#include "platform/instance_lock.h"
 
 namespace kel::platform {
 namespace {

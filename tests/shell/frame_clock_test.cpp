@@ -1,7 +1,8 @@
+#include "shell/frame_clock.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/virtual_clock.h"
-#include "shell/frame_clock.h"
 
 namespace kel {
 namespace {
@@ -12,9 +13,8 @@ TEST(FrameClock, FrameTimeOfTheLimit) {
     bool fast;
     int ms;
   } cases[] = {
-      {40, false, 25}, {5, false, 100},  {10, false, 100}, {60, false, 16},
-      {0, false, 100}, {-7, false, 100}, {1000, false, 1}, {5000, false, 1},
-      {40, true, 0},   {5, true, 0},
+      {40, false, 25},  {5, false, 100},  {10, false, 100}, {60, false, 16}, {0, false, 100},
+      {-7, false, 100}, {1000, false, 1}, {5000, false, 1}, {40, true, 0},   {5, true, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FrameClock::FrameTimeMs(c.limit, c.fast), c.ms) << c.limit << " fast " << c.fast;
@@ -30,15 +30,10 @@ TEST(FrameClock, TicksComeEveryFrameTimeAndTheLoopSleepsTillShortlyBefore) {
     int elapsed;  // 0: not due
     uint64_t sleptAfter;
   } passes[] = {
-      {1001, 0, 21},  // 24 ms to go: sleep 21 (3 early), now 1022
-      {1022, 0, 0},   // 3 ms to go: spin
-      {1024, 0, 0},
-      {1025, 25, 0},  // due on the dot: 40 frames a second are 25 ms ticks
-      {1026, 0, 21},
-      {1300, 275, 0},
-      {1301, 0, 21},
-      {1322, 0, 0},
-      {1400, 100, 0},
+      {1001, 0, 21},                 // 24 ms to go: sleep 21 (3 early), now 1022
+      {1022, 0, 0},                  // 3 ms to go: spin
+      {1024, 0, 0},  {1025, 25, 0},  // due on the dot: 40 frames a second are 25 ms ticks
+      {1026, 0, 21}, {1300, 275, 0}, {1301, 0, 21}, {1322, 0, 0}, {1400, 100, 0},
   };
   uint64_t slept = 0;
   for (const Pass& p : passes) {
@@ -90,8 +85,8 @@ TEST(CaptionStats, FiguresForEveryLimit) {
   struct Case {
     int limit, elapsed, busy, fps, cpu;
   } cases[] = {
-      {40, 25, 5, 40, 20},    {40, 50, 25, 20, 100}, {40, 50, 50, 20, 100},
-      {0, 100, 10, 10, 10},   // a limit of 0 is taken as 10, never a division by 0
+      {40, 25, 5, 40, 20},     {40, 50, 25, 20, 100}, {40, 50, 50, 20, 100},
+      {0, 100, 10, 10, 10},  // a limit of 0 is taken as 10, never a division by 0
       {1000, 1, 1, 1000, 100}, {5000, 1, 0, 1000, 0},  // above 1000: 1 ms frames
       {-3, 300, 50, 3, 50},
   };

@@ -1,9 +1,10 @@
+#include "shell/input.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_display.h"
 #include "platform/headless/scripted_input.h"
 #include "platform/headless/virtual_clock.h"
-#include "shell/input.h"
 #include "shell/key_table.h"
 
 namespace kel {
@@ -157,10 +158,10 @@ TEST_F(InputTest, WindowToGameCoordinates) {
     int wx, wy, gx, gy;
   } cases[] = {
       {{2.0, 0, 0, 800, 600}, 102, 40, 51, 20},
-      {{2.0, 0, 0, 800, 600}, 101, 3, 50, 2},        // 50.5 and 1.5: halves to even
+      {{2.0, 0, 0, 800, 600}, 101, 3, 50, 2},         // 50.5 and 1.5: halves to even
       {{2.0, 0, 0, 800, 600}, 1599, 1199, 799, 599},  // never beyond the last pixel
       {{2.0, 0, 0, 800, 600}, 5000, -40, 799, 0},
-      {{2.0, -20.0, 0, 800, 600}, 40, 0, 0, 0},       // left bar of a letterboxed picture
+      {{2.0, -20.0, 0, 800, 600}, 40, 0, 0, 0},  // left bar of a letterboxed picture
       {{1.5, 0, -10.0, 800, 600}, 300, 30, 200, 10},
   };
   for (const Case& c : cases) {
@@ -221,16 +222,26 @@ TEST(KeyTable, KeysGiveTheCodesConfigurationFilesStore) {
   struct Case {
     int scancode, vk, generic;
   } cases[] = {
-      {kScanA, 'A', 0},          {kScanZ, 'Z', 0},
-      {kScan1, '1', 0},          {kScan0, '0', 0},
-      {kScanReturn, 13, 0},      {kScanKpEnter, 13, 0},
-      {kScanEscape, 27, 0},      {kScanSpace, 32, 0},
-      {kScanF1, 112, 0},         {kScanF12, 123, 0},
-      {kScanF24, 135, 0},        {kScanUp, 38, 0},
-      {kScanPageDown, 34, 0},    {kScanKp0, 96, 0},
-      {kScanKp9, 105, 0},        {kScanLShift, 160, 16},
-      {kScanRCtrl, 163, 17},     {kScanLAlt, 164, 18},
-      {kScanInternational4, 28, 0}, {kScanSemicolon, 186, 0},
+      {kScanA, 'A', 0},
+      {kScanZ, 'Z', 0},
+      {kScan1, '1', 0},
+      {kScan0, '0', 0},
+      {kScanReturn, 13, 0},
+      {kScanKpEnter, 13, 0},
+      {kScanEscape, 27, 0},
+      {kScanSpace, 32, 0},
+      {kScanF1, 112, 0},
+      {kScanF12, 123, 0},
+      {kScanF24, 135, 0},
+      {kScanUp, 38, 0},
+      {kScanPageDown, 34, 0},
+      {kScanKp0, 96, 0},
+      {kScanKp9, 105, 0},
+      {kScanLShift, 160, 16},
+      {kScanRCtrl, 163, 17},
+      {kScanLAlt, 164, 18},
+      {kScanInternational4, 28, 0},
+      {kScanSemicolon, 186, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VirtualKeyOfScancode(c.scancode), c.vk) << c.scancode;

@@ -1,9 +1,10 @@
+#include "shell/joy_to_mouse.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_display.h"
 #include "platform/headless/scripted_input.h"
 #include "platform/headless/virtual_clock.h"
-#include "shell/joy_to_mouse.h"
 #include "shell/key_table.h"
 
 namespace kel {
@@ -105,7 +106,7 @@ TEST_F(JoyTest, TheStickMovesThePointerEvenWhenPushedGently) {
   Step(15);
   EXPECT_EQ(input_.WindowX(), 112);
   pad_.state.x = 0;
-  pad_.state.y = -3277;  // a tenth up: 40 a second, less than a pixel per poll
+  pad_.state.y = -3277;                    // a tenth up: 40 a second, less than a pixel per poll
   for (int i = 0; i < 100; ++i) Step(15);  // 1.5 s
   EXPECT_EQ(input_.WindowX(), 112);
   EXPECT_EQ(input_.WindowY(), 40);

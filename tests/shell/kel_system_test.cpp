@@ -1,3 +1,5 @@
+#include "shell/kel_system.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,7 +12,6 @@
 #include "script/error_log.h"
 #include "shell/display_pack.h"
 #include "shell/input.h"
-#include "shell/kel_system.h"
 #include "shell/shell_dialogs.h"
 
 namespace kel {
@@ -181,15 +182,24 @@ TEST_F(SystemTest, RequestsChooseTheNextState) {
   struct Case {
     int request, state, parameter;
   } cases[] = {
-      {kRequestNone, kStatePlay, 0},          {kRequestExit, kStateExit, 0},
-      {kRequestExitAsk, kStateExitConfirm, 0}, {kRequestMenu, kStateMenu, 0},
-      {kRequestBacklog, kStateBacklog, 0},     {kRequestScreenMode, kStatePlay, 0},
-      {kRequestTextEditor, kStateTextEditor, 0}, {kRequestView, kStateView, 0},
-      {kRequestResetAsk, kStateResetConfirm, 0}, {kRequestSave, kStateSaveScreen, 0},
-      {kRequestLoad, kStateLoadScreen, 0},     {kRequestConfig, kStateConfig, -1},
-      {kRequestQuickSave, kStatePlay, 0},      {kRequestQuickLoad, kStatePlay, 0},
-      {kRequestSelectLoad, kStatePlay, 0},     {kRequestConfigVolume, kStateConfig, 1},
-      {kRequestConfigVoice, kStateConfig, 2},  {kRequestSceneReturn, kStatePlay, 0},
+      {kRequestNone, kStatePlay, 0},
+      {kRequestExit, kStateExit, 0},
+      {kRequestExitAsk, kStateExitConfirm, 0},
+      {kRequestMenu, kStateMenu, 0},
+      {kRequestBacklog, kStateBacklog, 0},
+      {kRequestScreenMode, kStatePlay, 0},
+      {kRequestTextEditor, kStateTextEditor, 0},
+      {kRequestView, kStateView, 0},
+      {kRequestResetAsk, kStateResetConfirm, 0},
+      {kRequestSave, kStateSaveScreen, 0},
+      {kRequestLoad, kStateLoadScreen, 0},
+      {kRequestConfig, kStateConfig, -1},
+      {kRequestQuickSave, kStatePlay, 0},
+      {kRequestQuickLoad, kStatePlay, 0},
+      {kRequestSelectLoad, kStatePlay, 0},
+      {kRequestConfigVolume, kStateConfig, 1},
+      {kRequestConfigVoice, kStateConfig, 2},
+      {kRequestSceneReturn, kStatePlay, 0},
       {99, kStatePlay, 0},
   };
   for (const Case& c : cases) {
@@ -315,8 +325,8 @@ TEST_F(SystemTest, TheCloseQuestionHasThreeAnswers) {
 }
 
 TEST_F(SystemTest, ScreensThatAreNotBuiltGoStraightBackToPlay) {
-  for (int request : {kRequestMenu, kRequestBacklog, kRequestSave, kRequestLoad,
-                      kRequestTextEditor, kRequestConfig}) {
+  for (int request : {kRequestMenu, kRequestBacklog, kRequestSave, kRequestLoad, kRequestTextEditor,
+                      kRequestConfig}) {
     TKelSystem& s = Start();
     script_.requests = {request};
     Tick();

@@ -1,7 +1,8 @@
+#include "shell/message_table.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures/temp_dir.h"
-#include "shell/message_table.h"
 
 namespace kel {
 namespace {
@@ -10,13 +11,14 @@ using test::Sj;
 
 TEST(MessageTable, KeysIgnoreCaseAndTheFirstLineWins) {
   MessageTable t;
-  t.Load(Sj("EXIT_Text=終了しますか？\r\n"
-            "exit_text=second\r\n"
-            " RESET_Text =a=b\n"
-            "no equals sign\n"
-            "=empty key\n"
-            "EMPTY=\n"
-            "LAST=表示"));
+  t.Load(
+      Sj("EXIT_Text=終了しますか？\r\n"
+         "exit_text=second\r\n"
+         " RESET_Text =a=b\n"
+         "no equals sign\n"
+         "=empty key\n"
+         "EMPTY=\n"
+         "LAST=表示"));
   EXPECT_EQ(t.Get("EXIT_TEXT"), Sj("終了しますか？"));
   EXPECT_EQ(t.Get("RESET_Text"), "a=b");  // the first '=' splits
   EXPECT_TRUE(t.Has("empty"));

@@ -1,10 +1,11 @@
+#include "shell/shell_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures/temp_dir.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/scripted_dialogs.h"
 #include "shell/display_pack.h"
-#include "shell/shell_dialogs.h"
-#include "platform/headless/headless_display.h"
 
 namespace kel {
 namespace {
@@ -81,7 +82,7 @@ TEST(ShellDialogs, AFatalNoticeWithoutATableStillSaysWhatHappened) {
 TEST(DisplayPack, SizesOutsideTheRangeAreLimited) {
   struct Case {
     int w, h, ew, eh;
-  } cases[] = {{1280, 1024, 1024, 768}, {800, 600, 800, 600}, {0, 0, 1024, 768},
+  } cases[] = {{1280, 1024, 1024, 768}, {800, 600, 800, 600},   {0, 0, 1024, 768},
                {-5, 480, 1024, 480},    {1024, 768, 1024, 768}, {1, 1, 1, 1}};
   for (const Case& c : cases) {
     int w = c.w, h = c.h;

@@ -41,10 +41,14 @@ bool ParseInt(std::string_view s, int& out) {
 }
 
 bool ParseButton(std::string_view s, MouseButton& b) {
-  if (s == "left") b = MouseButton::kLeft;
-  else if (s == "right") b = MouseButton::kRight;
-  else if (s == "middle") b = MouseButton::kMiddle;
-  else return false;
+  if (s == "left")
+    b = MouseButton::kLeft;
+  else if (s == "right")
+    b = MouseButton::kRight;
+  else if (s == "middle")
+    b = MouseButton::kMiddle;
+  else
+    return false;
   return true;
 }
 
@@ -146,8 +150,12 @@ void ScriptedInput::Apply(const InputEvent& e) {
   using K = InputEvent::Kind;
   uint32_t bit = 1u << static_cast<int>(e.button);
   switch (e.kind) {
-    case K::kButtonDown: buttons_ |= bit; break;
-    case K::kButtonUp: buttons_ &= ~bit; break;
+    case K::kButtonDown:
+      buttons_ |= bit;
+      break;
+    case K::kButtonUp:
+      buttons_ &= ~bit;
+      break;
     case K::kKeyDown:
       if (e.scancode > 0 && e.scancode < kScancodeCount) keys_.set(static_cast<size_t>(e.scancode));
       break;
@@ -155,12 +163,15 @@ void ScriptedInput::Apply(const InputEvent& e) {
       if (e.scancode > 0 && e.scancode < kScancodeCount)
         keys_.reset(static_cast<size_t>(e.scancode));
       break;
-    case K::kFocusGained: focused_ = true; break;
+    case K::kFocusGained:
+      focused_ = true;
+      break;
     case K::kFocusLost:
       focused_ = false;
       keys_.reset();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -170,8 +181,10 @@ void ScriptedInput::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void ScriptedInput::KeyboardState(std::bitset<kScancodeCount>& down) {
-  if (focused_) down = keys_;
-  else down.reset();
+  if (focused_)
+    down = keys_;
+  else
+    down.reset();
 }
 
 }  // namespace kel::platform

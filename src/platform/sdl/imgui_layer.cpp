@@ -22,7 +22,8 @@ void CodePoints(const std::string& utf8, std::vector<ImWchar>& out) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     uint32_t cp = 0;
     size_t len = 1;
-    if (c < 0x80) cp = c;
+    if (c < 0x80)
+      cp = c;
     else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
       cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3F);
       len = 2;
@@ -119,8 +120,8 @@ bool ImGuiLayer::Ready(std::string* error) {
     ImGui::DestroyContext();
     return false;
   }
-  atlasMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+  atlasMs_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   lastTicks_ = SDL_GetTicks64();
   ready_ = true;
   return true;
@@ -181,13 +182,16 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& e) {
       if (mouseDown_[i]) mousePressed_[i] = true;
       break;
     }
-    case SDL_MOUSEWHEEL: wheel_ += static_cast<float>(e.wheel.y); break;
+    case SDL_MOUSEWHEEL:
+      wheel_ += static_cast<float>(e.wheel.y);
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseX_ = mouseY_ = -1;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) io.AddFocusEvent(true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) io.AddFocusEvent(false);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -239,11 +243,11 @@ void ImGuiLayer::EndFrame() {
       SDL_RenderSetClipRect(r, &clip);
       const ImDrawVert* v = vtx + cmd.VtxOffset;
       const int stride = static_cast<int>(sizeof(ImDrawVert));
-      SDL_RenderGeometryRaw(
-          r, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, stride,
-          reinterpret_cast<const SDL_Color*>(&v->col), stride, &v->uv.x, stride,
-          list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), idx + cmd.IdxOffset,
-          static_cast<int>(cmd.ElemCount), static_cast<int>(sizeof(ImDrawIdx)));
+      SDL_RenderGeometryRaw(r, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, stride,
+                            reinterpret_cast<const SDL_Color*>(&v->col), stride, &v->uv.x, stride,
+                            list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                            idx + cmd.IdxOffset, static_cast<int>(cmd.ElemCount),
+                            static_cast<int>(sizeof(ImDrawIdx)));
     }
   }
   SDL_RenderSetClipRect(r, hadClip ? &oldClip : nullptr);

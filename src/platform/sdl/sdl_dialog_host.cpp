@@ -26,8 +26,8 @@ int SdlDialogHost::Run(const DialogRequest& request) {
   std::string text;  // ImGui wants no carriage returns
   for (char c : request.text)
     if (c != '\r') text += c;
-  const std::string title = (request.caption.empty() ? std::string(" ") : request.caption) +
-                            "###kel_dialog";
+  const std::string title =
+      (request.caption.empty() ? std::string(" ") : request.caption) + "###kel_dialog";
   SDL_GameControllerEventState(SDL_ENABLE);
 
   for (int frame = 0; chosen < 0 && !closed; ++frame) {
@@ -38,45 +38,68 @@ int SdlDialogHost::Run(const DialogRequest& request) {
     bool have = SDL_WaitEventTimeout(&e, frame < 2 ? 1 : 50) != 0;
     while (have && chosen < 0 && !closed) {
       switch (e.type) {
-        case SDL_QUIT: closed = true; break;
+        case SDL_QUIT:
+          closed = true;
+          break;
         case SDL_WINDOWEVENT:
           window_.HandleEvent(e);
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
           break;
-        case SDL_RENDER_TARGETS_RESET: window_.HandleEvent(e); break;
+        case SDL_RENDER_TARGETS_RESET:
+          window_.HandleEvent(e);
+          break;
         case SDL_RENDER_DEVICE_RESET:
           window_.HandleEvent(e);
           layer_.DeviceReset();
           break;
         case SDL_KEYDOWN:
           switch (e.key.keysym.scancode) {
-            case SDL_SCANCODE_ESCAPE: closed = true; break;
+            case SDL_SCANCODE_ESCAPE:
+              closed = true;
+              break;
             case SDL_SCANCODE_RETURN:
             case SDL_SCANCODE_KP_ENTER:
-            case SDL_SCANCODE_SPACE: chosen = focus; break;
+            case SDL_SCANCODE_SPACE:
+              chosen = focus;
+              break;
             case SDL_SCANCODE_TAB:
               focus = (e.key.keysym.mod & KMOD_SHIFT) ? (focus + count - 1) % count
                                                       : (focus + 1) % count;
               break;
             case SDL_SCANCODE_LEFT:
-            case SDL_SCANCODE_UP: focus = (focus + count - 1) % count; break;
+            case SDL_SCANCODE_UP:
+              focus = (focus + count - 1) % count;
+              break;
             case SDL_SCANCODE_RIGHT:
-            case SDL_SCANCODE_DOWN: focus = (focus + 1) % count; break;
-            default: break;
+            case SDL_SCANCODE_DOWN:
+              focus = (focus + 1) % count;
+              break;
+            default:
+              break;
           }
           break;
         case SDL_CONTROLLERBUTTONDOWN:
           switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_A: chosen = focus; break;
-            case SDL_CONTROLLER_BUTTON_B: closed = true; break;
+            case SDL_CONTROLLER_BUTTON_A:
+              chosen = focus;
+              break;
+            case SDL_CONTROLLER_BUTTON_B:
+              closed = true;
+              break;
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: focus = (focus + count - 1) % count; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+              focus = (focus + count - 1) % count;
+              break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: focus = (focus + 1) % count; break;
-            default: break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+              focus = (focus + 1) % count;
+              break;
+            default:
+              break;
           }
           break;
-        default: break;
+        default:
+          break;
       }
       layer_.ProcessEvent(e);
       have = SDL_PollEvent(&e) != 0;
@@ -90,9 +113,8 @@ int SdlDialogHost::Run(const DialogRequest& request) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(425.0f * io.FontGlobalScale, 0),
                                         ImVec2(io.DisplaySize.x * 0.95f, io.DisplaySize.y));
     ImGui::Begin(title.c_str(), nullptr,
-                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
-                     ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     // The text area is at least 65 pixels high, the text centred in it.
     const float minText = 65.0f * io.FontGlobalScale;
     const float textHeight = ImGui::CalcTextSize(text.c_str()).y;
@@ -112,8 +134,8 @@ int SdlDialogHost::Run(const DialogRequest& request) {
         ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
       }
-      const std::string label = request.buttons[static_cast<size_t>(i)].label + "##" +
-                                std::to_string(i);
+      const std::string label =
+          request.buttons[static_cast<size_t>(i)].label + "##" + std::to_string(i);
       if (ImGui::Button(label.c_str(), ImVec2(120.0f * io.FontGlobalScale, 0))) chosen = i;
       if (ImGui::IsItemHovered()) focus = i;
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();

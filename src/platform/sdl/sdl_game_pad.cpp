@@ -32,8 +32,10 @@ void SdlGamePad::OpenFirst() {
 }
 
 void SdlGamePad::Close() {
-  if (controller_) SDL_GameControllerClose(controller_);
-  else if (joystick_) SDL_JoystickClose(joystick_);
+  if (controller_)
+    SDL_GameControllerClose(controller_);
+  else if (joystick_)
+    SDL_JoystickClose(joystick_);
   controller_ = nullptr;
   joystick_ = nullptr;
   id_ = -1;

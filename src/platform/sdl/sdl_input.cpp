@@ -10,15 +10,19 @@ namespace kel::platform {
 // Our scancodes are SDL's.
 static_assert(int{kScanA} == int{SDL_SCANCODE_A} && int{kScanZ} == int{SDL_SCANCODE_Z});
 static_assert(int{kScan1} == int{SDL_SCANCODE_1} && int{kScan0} == int{SDL_SCANCODE_0});
-static_assert(int{kScanReturn} == int{SDL_SCANCODE_RETURN} && int{kScanSpace} == int{SDL_SCANCODE_SPACE});
+static_assert(int{kScanReturn} == int{SDL_SCANCODE_RETURN} &&
+              int{kScanSpace} == int{SDL_SCANCODE_SPACE});
 static_assert(int{kScanF1} == int{SDL_SCANCODE_F1} && int{kScanF12} == int{SDL_SCANCODE_F12});
 static_assert(int{kScanF13} == int{SDL_SCANCODE_F13} && int{kScanF24} == int{SDL_SCANCODE_F24});
 static_assert(int{kScanUp} == int{SDL_SCANCODE_UP} && int{kScanKp0} == int{SDL_SCANCODE_KP_0});
-static_assert(int{kScanKpPeriod} == int{SDL_SCANCODE_KP_PERIOD} && int{kScanApplication} == int{SDL_SCANCODE_APPLICATION});
+static_assert(int{kScanKpPeriod} == int{SDL_SCANCODE_KP_PERIOD} &&
+              int{kScanApplication} == int{SDL_SCANCODE_APPLICATION});
 static_assert(int{kScanInternational1} == int{SDL_SCANCODE_INTERNATIONAL1} &&
               int{kScanInternational5} == int{SDL_SCANCODE_INTERNATIONAL5});
-static_assert(int{kScanLang1} == int{SDL_SCANCODE_LANG1} && int{kScanKpComma} == int{SDL_SCANCODE_KP_COMMA});
-static_assert(int{kScanLCtrl} == int{SDL_SCANCODE_LCTRL} && int{kScanRGui} == int{SDL_SCANCODE_RGUI});
+static_assert(int{kScanLang1} == int{SDL_SCANCODE_LANG1} &&
+              int{kScanKpComma} == int{SDL_SCANCODE_KP_COMMA});
+static_assert(int{kScanLCtrl} == int{SDL_SCANCODE_LCTRL} &&
+              int{kScanRGui} == int{SDL_SCANCODE_RGUI});
 static_assert(int{kScancodeCount} == int{SDL_NUM_SCANCODES});
 
 SdlInput::SdlInput(SdlWindow& window, SdlGamePad* pad) : window_(window), pad_(pad) {
@@ -37,10 +41,14 @@ void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
   using K = InputEvent::Kind;
   InputEvent ev;
   auto button = [](uint8_t b, MouseButton& out) {
-    if (b == SDL_BUTTON_LEFT) out = MouseButton::kLeft;
-    else if (b == SDL_BUTTON_RIGHT) out = MouseButton::kRight;
-    else if (b == SDL_BUTTON_MIDDLE) out = MouseButton::kMiddle;
-    else return false;
+    if (b == SDL_BUTTON_LEFT)
+      out = MouseButton::kLeft;
+    else if (b == SDL_BUTTON_RIGHT)
+      out = MouseButton::kRight;
+    else if (b == SDL_BUTTON_MIDDLE)
+      out = MouseButton::kMiddle;
+    else
+      return false;
     return true;
   };
   switch (e.type) {
@@ -64,7 +72,9 @@ void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: window_.HandleEvent(e); break;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.HandleEvent(e);
+      break;
     case SDL_MOUSEMOTION:
       ev.kind = K::kMouseMove;
       ev.x = e.motion.x;
@@ -77,8 +87,10 @@ void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
       ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? K::kButtonDown : K::kButtonUp;
       ev.x = e.button.x;
       ev.y = e.button.y;
-      if (ev.kind == K::kButtonDown) buttons_ |= 1u << static_cast<int>(ev.button);
-      else buttons_ &= ~(1u << static_cast<int>(ev.button));
+      if (ev.kind == K::kButtonDown)
+        buttons_ |= 1u << static_cast<int>(ev.button);
+      else
+        buttons_ &= ~(1u << static_cast<int>(ev.button));
       out.push_back(ev);
       break;
     case SDL_MOUSEWHEEL:
@@ -108,13 +120,16 @@ void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_CONTROLLERDEVICEREMOVED:
       if (pad_) pad_->HandleEvent(e);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void SdlInput::KeyboardState(std::bitset<kScancodeCount>& down) {
-  if (Focused()) down = keys_;
-  else down.reset();
+  if (Focused())
+    down = keys_;
+  else
+    down.reset();
 }
 
 uint32_t SdlInput::MouseButtonsDown() {

@@ -33,6 +33,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(std::string* error) {
     if (error) *error = std::string("cannot create the renderer: ") + SDL_GetError();
     return nullptr;
   }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(w->renderer_, &info) == 0 && info.name)
+    w->softwareRenderer_ = std::strcmp(info.name, "software") == 0;
   const char* driver = SDL_GetCurrentVideoDriver();
   w->noFocusModel_ =
       driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -106,9 +109,9 @@ void SdlWindow::SetTitle(std::string_view utf8) {
 
 void SdlWindow::SetIcon(const PixelView& icon) {
   if (!icon.pixels || icon.width <= 0 || icon.height <= 0) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.stride * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.pixels),
+                                                      icon.width, icon.height, 32, icon.stride * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
   if (!s) return;
   SDL_SetWindowIcon(window_, s);
   SDL_FreeSurface(s);
@@ -197,9 +200,13 @@ void SdlWindow::DrawPicture() {
   const SDL_Rect dst = PictureRect();
   const int w = mode_.width, h = mode_.height;
   const bool exact = dst.w % w == 0 && dst.h % h == 0 && dst.w / w == dst.h / h;
-  if (exact || dst.w < w) {
+  if (exact || dst.w < w || softwareRenderer_) {
     // Whole multiples are pixel exact; a smaller window reduces smoothly.
-    SDL_SetTextureScaleMode(texture_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // (The software renderer scales by whole pixels: smooth scaling costs it
+    // more than the whole frame's work.)
+    SDL_SetTextureScaleMode(texture_, exact || (softwareRenderer_ && dst.w >= w)
+                                          ? SDL_ScaleModeNearest
+                                          : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     return;
   }
@@ -234,11 +241,16 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: needRedraw_ = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_SHOWN:
+          needRedraw_ = true;
+          break;
+        default:
+          break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET: needRedraw_ = true; break;
+    case SDL_RENDER_TARGETS_RESET:
+      needRedraw_ = true;
+      break;
     case SDL_RENDER_DEVICE_RESET:
       // Every texture is gone; the next Present rebuilds them.
       texture_ = nullptr;
@@ -246,7 +258,8 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
       enlargedFactor_ = 0;
       deviceLost_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -63,6 +63,7 @@ class SdlWindow : public Display {
   int enlargedFactor_ = 0;
   DisplayMode mode_{640, 480, false};
   bool noFocusModel_ = false;  // drivers without focus (dummy, offscreen)
+  bool softwareRenderer_ = false;
   bool deviceLost_ = false;
   bool needRedraw_ = false;
   bool havePicture_ = false;

@@ -1,0 +1,87 @@
+#include "shell/screen_output.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_display.h"
+#include "script/error_log.h"
+#include "shell/error_screen.h"
+
+namespace kel {
+namespace {
+
+class Marker : public FrameOverlay {
+ public:
+  void Draw(uint32_t* pixels, int, int, int stride) override {
+    pixels[3 * stride + 4] = 0xFFFFFFFF;
+  }
+};
+
+uint32_t Shown(const platform::HeadlessDisplay& d, int x, int y) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  EXPECT_TRUE(d.CopyFrame(px, w, h));
+  return px.at(static_cast<size_t>(y * w + x));
+}
+
+TEST(ScreenOutput, ChangedBandsReachTheDisplayAndOverlaysDoNotStay) {
+  platform::HeadlessDisplay display;
+  display.SetMode({64, 120, false});
+  ScreenOutput out(display);
+  out.SetSize(64, 120);
+  ShellCompositor compositor(out.Cells());
+  compositor.Compose(false);
+  out.Present(false, nullptr);  // the first frame goes whole
+  EXPECT_EQ(out.lastRows(), 120);
+  EXPECT_EQ(Shown(display, 0, 0), 0xFF000000u);
+  // A fill in the second band, the same every frame: the renderer settles.
+  auto frame = [&](uint32_t colour) {
+    out.Cells().QueueFillColour(colour, 1, 10.0, {0, 50, 64, 60});
+    compositor.Compose(false);
+    out.Present(false, nullptr);
+  };
+  for (int i = 0; i < 5; ++i) frame(0xFF00FF00);
+  const int presents = out.presents();
+  frame(0xFF00FF00);
+  EXPECT_EQ(out.presents(), presents);  // nothing changed, nothing sent
+  EXPECT_EQ(Shown(display, 0, 55), 0xFF00FF00u);
+  // Its colour changes: only its band is sent.
+  frame(0xFFFF0000);
+  EXPECT_EQ(out.lastRows(), 40);
+  EXPECT_EQ(Shown(display, 0, 55), 0xFFFF0000u);
+
+  // An overlay shows on the display but not in the renderer's frame, and
+  // the next frame shows the game again, whole.
+  Marker marker;
+  out.Present(false, &marker);
+  EXPECT_EQ(Shown(display, 4, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(out.Screen().Pixel(4, 3), 0xFF000000u);
+  frame(0xFFFF0000);
+  EXPECT_EQ(Shown(display, 4, 3), 0xFF000000u);
+}
+
+TEST(ErrorScreen, TheTitleAndTheLoggedLinesInLightYellowOnBlack) {
+  SetErrorLogFolder(std::filesystem::temp_directory_path());
+  ClearLoggedErrors();
+  for (int i = 0; i < 40; ++i) WriteLogLine("[ERROR]:line " + std::to_string(i));
+  std::vector<uint32_t> px(640 * 640, 0xFF336699);
+  ErrorScreen screen;
+  screen.Draw(px.data(), 640, 640, 640);
+  auto lit = [&](int top, int bottom) {
+    int yellow = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 20; x < 300; ++x)
+        if (px[static_cast<size_t>(y * 640 + x)] == 0xFFFFFF80u) ++yellow;
+    return yellow;
+  };
+  EXPECT_GT(lit(100, 112), 20);                                       // the title
+  EXPECT_GT(lit(150, 162), 20);                                       // the first line
+  EXPECT_GT(lit(150 + 12 * 30, 162 + 12 * 30), 20);                   // the 31st
+  EXPECT_EQ(lit(150 + 12 * 31, 162 + 12 * 31), 0);                    // no more
+  EXPECT_EQ(px[static_cast<size_t>(101 * 640 + 20)] & 0xFFFFFF, 0u);  // on black
+  EXPECT_EQ(px[static_cast<size_t>(50 * 640 + 20)], 0xFF336699u);     // the frame elsewhere
+  ClearLoggedErrors();
+  std::filesystem::remove(ErrorLogPath());
+}
+
+}  // namespace
+}  // namespace kel
