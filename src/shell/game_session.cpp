@@ -8,7 +8,6 @@
 #include "audio/wave_data_manager.h"
 #include "graphics/argb8888_manager.h"
 #include "graphics/draw_state.h"
-#include "objects/sound_channels.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
@@ -286,12 +285,7 @@ bool GameSession::Setup() {
   platform::SetSaveFolder(saves);
 
   script_ = std::make_unique<TKelScript>();
-  soundChannels_ = std::make_unique<SoundChannelSets>(*sound_);
-  ObjectEnvironment objects;
-  objects.StreamChannels = soundChannels_->Streams();
-  objects.BufferedChannels = soundChannels_->Effects();
-  script_->SetSound(sound_.get());
-  script_->SetObjectManager(MakeObjectManager(objects));
+  script_->SetObjectManager(MakeObjectManager());
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
   script_->OnReset = [this] { input_->Reset(); };
   if (!script_->Init()) return false;
@@ -378,7 +372,6 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
-  soundChannels_.reset();
   sound_.reset();
   joy_.reset();
   input_.reset();
@@ -392,7 +385,8 @@ void GameSession::Shutdown() {
   SetOnPackError(nullptr);
   if (mounted_) UnmountPacks();
   mounted_ = false;
-  if (windowClosed_ && !platform::SaveFolder().empty()) {
+  // The window closes: the back-up save made for a crash is not needed.
+  if (started_ && !platform::SaveFolder().empty()) {
     std::error_code ec;
     fs::remove(platform::SaveFolder() / "BackUpSaveData.svd", ec);
   }
