@@ -220,7 +220,7 @@ void TDSound::ApplyDeferred() {
     c.deferred.generation = 0;
     Load(i, d.name, d.group, true);
     SetVolume(i, d.volume);
-    if (d.group == kGroupMusic) {
+    if (d.group == kSoundGroupMusic) {
       if (d.state == 1) Stop(i);
       if (d.state == 2) Play(i, false);
       if (d.state == 3) Play(i, true);

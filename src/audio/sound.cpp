@@ -1,5 +1,8 @@
 #include "audio/sound.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kel {
 
 TSound::TSound(SoundDevice& device, int64_t streamLength)
@@ -22,13 +25,14 @@ void TSound::ApplyGroupVolumes() {
 }
 
 void TSound::ApplyVolumeSettings(const VolumeSettings& s) {
-  SetGroupVolume(kGroupMusic, ScaledGroupVolume(s.bgm, s.mulBgm));
-  SetGroupVolume(kGroupVoice, ScaledGroupVolume(s.voice, s.mulVoice));
-  SetGroupVolume(kGroupEffect, ScaledGroupVolume(s.se, s.mulSe));
+  SetGroupVolume(kSoundGroupMusic, ScaledGroupVolume(s.bgm, s.mulBgm));
+  SetGroupVolume(kSoundGroupVoice, ScaledGroupVolume(s.voice, s.mulVoice));
+  SetGroupVolume(kSoundGroupEffect, ScaledGroupVolume(s.se, s.mulSe));
   ApplyGroupVolumes();
 }
 
 void TSound::ApplyDeferred() {
+  SetSoundDeferred(false);
   effects_.ApplyDeferred();
   streams_.ApplyDeferred();
 }
@@ -36,6 +40,15 @@ void TSound::ApplyDeferred() {
 void TSound::ClearAll() {
   effects_.ClearAll();
   streams_.ClearAll();
+}
+
+bool TSound::StreamPlaying(int channel) const {
+  return streams_.GetState(channel) >= 2;
+}
+
+int32_t TSound::StreamPositionMs(int channel) const {
+  const double s = streams_.GetPosition(channel);
+  return static_cast<int32_t>(std::lround(std::clamp(s, 0.0, 2147483.0) * 1000.0));
 }
 
 void TSound::SaveToStream(MemoryStream& out) {

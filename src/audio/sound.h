@@ -7,6 +7,7 @@
 #include "audio/dsound.h"
 #include "audio/sound_device.h"
 #include "audio/ssound.h"
+#include "script/script_members.h"
 #include "storage/memory_stream.h"
 
 namespace kel {
@@ -19,7 +20,8 @@ struct VolumeSettings {
   int64_t se = 255, mulSe = 256;
 };
 
-class TSound {
+// The interpreter holds it as its ScriptSound (shared, not owned).
+class TSound final : public ScriptSound {
  public:
   TSound(SoundDevice& device, int64_t streamLength);
 
@@ -35,11 +37,19 @@ class TSound {
   // Groups 0, 1 and 2 from the settings (volume × multiplier / 256, limited
   // to 0–255), then ApplyGroupVolumes.
   void ApplyVolumeSettings(const VolumeSettings& s);
-  // Both families apply what was asked of them while deferred; call after
-  // SetSoundDeferred(false).
-  void ApplyDeferred();
+  // Leaves deferred mode, then both families apply what was asked of them
+  // while it was on.
+  void ApplyDeferred() override;
   // Stops and empties every channel (shutdown, reset).
   void ClearAll();
+
+  // ---- ScriptSound ----
+  void ResetChannels() override { ClearAll(); }
+  // A stream channel playing once or looping.
+  bool StreamPlaying(int channel) const override;
+  // The position heard on a stream channel, in milliseconds.
+  int32_t StreamPositionMs(int channel) const override;
+  int StreamChannelCount() const override { return TSSound::kChannels; }
 
   void SaveToStream(MemoryStream& out);
   // False when the stream ends early or a record is damaged; whatever could

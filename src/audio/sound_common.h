@@ -7,9 +7,9 @@
 namespace kel {
 
 // Sound groups the engine uses.
-inline constexpr int kGroupMusic = 0;
-inline constexpr int kGroupVoice = 1;
-inline constexpr int kGroupEffect = 2;
+inline constexpr int kSoundGroupMusic = 0;
+inline constexpr int kSoundGroupVoice = 1;
+inline constexpr int kSoundGroupEffect = 2;
 
 // 256 group volumes (0–255), all 255 at creation.
 struct GroupVolumeTable {

@@ -134,12 +134,12 @@ void TSSound::SetVolume(int index, int volume, int fadeMs) {
   d.FadeTo(fadeMs / 1000.0, volume / 255.0);
 }
 
-int TSSound::GetVolume(int index) {
+int TSSound::GetVolume(int index) const {
   if (!Valid(index)) return 255;
   return static_cast<int>(std::lround(decoders_[index]->TargetVolume() * 255.0));
 }
 
-int TSSound::GetState(int index) { return Valid(index) ? decoders_[index]->State() : 0; }
+int TSSound::GetState(int index) const { return Valid(index) ? decoders_[index]->State() : 0; }
 
 std::string TSSound::GetFileName(int index) const {
   return Valid(index) ? records_[index].name : std::string();
@@ -157,11 +157,11 @@ void TSSound::SkipSilence(int index, int threshold) {
   if (threshold > 0) decoders_[index]->FindSound(threshold);
 }
 
-double TSSound::GetPosition(int index) {
+double TSSound::GetPosition(int index) const {
   return Valid(index) ? decoders_[index]->HeardPosition() : 0.0;
 }
 
-double TSSound::GetLength(int index) { return Valid(index) ? decoders_[index]->TotalTime() : 0.0; }
+double TSSound::GetLength(int index) const { return Valid(index) ? decoders_[index]->TotalTime() : 0.0; }
 
 void TSSound::SetGroup(int index, int group) {
   if (Valid(index)) records_[index].group = ClampGroup(group);
@@ -285,7 +285,7 @@ void TSSound::ApplyDeferred() {
     const Deferred d = deferred_[i];
     deferred_[i].generation = 0;
     Load(i, d.name, d.group, false, d.extra);
-    if (d.group == kGroupMusic) {
+    if (d.group == kSoundGroupMusic) {
       if (d.state == 1) Stop(i);
       if (d.state == 2) Play(i, false);
       if (d.state == 3) Play(i, true);

@@ -44,14 +44,14 @@ class TSSound {
   void Stop(int index);
   void SetVolume(int index, int volume, int fadeMs);
   // The fade's target × 255, rounded (255 for a bad index).
-  int GetVolume(int index);
-  int GetState(int index);
+  int GetVolume(int index) const;
+  int GetState(int index) const;
   std::string GetFileName(int index) const;
   void Seek(int index, int ms);
   void SkipSilence(int index, int threshold);
   // Seconds being heard, never negative; the file's length.
-  double GetPosition(int index);
-  double GetLength(int index);
+  double GetPosition(int index) const;
+  double GetLength(int index) const;
   void SetGroup(int index, int group);
   int GetGroup(int index) const;
   double GetLevel(int index, int side);

@@ -1,9 +1,15 @@
 #include "objects/command_sets.h"
 
+#include "objects/sound_commands.h"
+
 namespace kel {
 
 ObjectCommandSet CommandSetOfKind(uint8_t kind) {
   switch (kind) {
+    case kKindSound:
+      return &SoundCommands;
+    case kKindDirectSound:
+      return &DirectSoundCommands;
     case kKindReplace:
       return &ReplaceCommands;
     case kKindPath:

@@ -60,7 +60,7 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
       {"\\scp,sys", "\\p,1", {u + "\\p,1", "[位置]:EOF"}},  // commands of sys come later
       {"\\scp,sys,dat,snd[3],img",
        "\\i",
-       {u + "\\i", u + "\\i", u + "\\i", u + "\\i", "[位置]:EOF"}},
+       {u + "\\i", u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd knows \i
       {"\\scp,tcp", "\\anything,1,2", {}},  // tcp accepts every command
       {"\\scp,tcp,math", "\\xyz", {u + "\\xyz", "[位置]:EOF"}},
       {"\\scp,ext", "\\i", {}},

@@ -1,0 +1,224 @@
+// snd and dsnd: thin calls of the channel operations and queries whose
+// answers go to ResultInt and ResultStr. Without a sound system the commands
+// are known and act on nothing.
+#include "objects/sound_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "objects/command_sets.h"
+#include "objects/sound_channels.h"
+#include "script/error_log.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+namespace {
+
+using text::operator""_sj;
+using Obj = TKelObjectDataCustom;
+
+// The most arguments "eq" reads: a gain, the time and 15 more gains.
+constexpr int kMaxEqualizerArguments = 17;
+
+int ChannelOf(const Obj& o) { return ChannelOfName(o.Name); }
+
+// The time spent loading must not shorten waits or jump animations: unless in
+// a fast mode, the next tick runs with no elapsed time (TimeFreeze counts down
+// at the start of a tick, so 2 covers exactly the next one).
+void HoldClock(TKelScript& s) {
+  const bool fast = s.RunMode >= 2 && s.RunMode <= 5;
+  if (!fast) s.TimeFreeze = 2;
+}
+
+const std::string& StateText(int state) {
+  static const std::array<std::string, 4> kTexts = {"NoFile", "Stop", "Play", "LoopPlay"};
+  return kTexts[static_cast<size_t>(std::clamp(state, 0, 3))];
+}
+
+void ReportFileName(TKelScript& s, const std::string& name) {
+  s.SetResultInt(name.empty() ? 0 : 1);
+  s.SetResultStr(name);
+}
+
+void ReportState(TKelScript& s, int state) {
+  s.SetResultInt(state);
+  s.SetResultStr(StateText(state));
+}
+
+void ReportNumber(TKelScript& s, int32_t value) {
+  s.SetResultInt(value);
+  s.SetResultStr(std::string());
+}
+
+// ---- snd ----
+
+void StreamClear(TKelScript&, const TWordBuf&, Obj& o) {
+  if (TSSound* c = StreamChannelsOf(o)) c->Clear(ChannelOf(o));
+}
+
+void StreamLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
+  // The colon after \l is full-width here and ASCII in the dsnd message: both
+  // are kept byte for byte as the engine has always logged them.
+  static const std::string kFailed = "\\l：サウンドデータのロードに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  TSSound* c = StreamChannelsOf(o);
+  if (c && !c->Load(ChannelOf(o), name, kSoundGroupMusic, false, 0)) ReportError(kFailed + name);
+  HoldClock(s);
+}
+
+void StreamPlay(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const bool loop = ArgInt(s, w, 1) == 1;
+  if (TSSound* c = StreamChannelsOf(o)) c->Play(ChannelOf(o), loop);
+}
+
+void StreamStop(TKelScript&, const TWordBuf&, Obj& o) {
+  if (TSSound* c = StreamChannelsOf(o)) c->Stop(ChannelOf(o));
+}
+
+void StreamVolume(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t volume = ArgInt(s, w, 1);
+  const int32_t ms = ArgInt(s, w, 2);
+  if (TSSound* c = StreamChannelsOf(o)) c->SetVolume(ChannelOf(o), volume, ms);
+}
+
+void StreamGroup(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t group = ArgInt(s, w, 1);
+  if (TSSound* c = StreamChannelsOf(o)) c->SetGroup(ChannelOf(o), group);
+}
+
+void StreamSeek(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t ms = ArgInt(s, w, 1);
+  if (TSSound* c = StreamChannelsOf(o)) c->Seek(ChannelOf(o), ms);
+}
+
+void StreamSkipSilence(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t threshold = ArgInt(s, w, 1);
+  if (TSSound* c = StreamChannelsOf(o)) c->SkipSilence(ChannelOf(o), threshold);
+}
+
+void StreamEqualizer(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int given = std::max(w.Count - 1, 0);
+  const int read = std::min(given, kMaxEqualizerArguments);
+  std::array<int, kMaxEqualizerArguments> args{};
+  for (int i = 0; i < read; ++i) args[static_cast<size_t>(i)] = ArgInt(s, w, i + 1);
+  // More than 17 arguments is no band count either: nothing happens.
+  if (given > kMaxEqualizerArguments) return;
+  const auto request = ParseEqualizerArguments(std::span<const int>(args.data(), read));
+  if (!request) return;
+  if (TSSound* c = StreamChannelsOf(o))
+    c->SetEqualizer(ChannelOf(o), request->points.data(), request->count, request->ms);
+}
+
+void StreamSwap(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t a = ArgInt(s, w, 1);
+  const int32_t b = ArgInt(s, w, 2);
+  TSSound* c = StreamChannelsOf(o);
+  if (!c) return;
+  const int last = c->Count() - 1;
+  c->Swap(std::clamp(a, 0, last), std::clamp(b, 0, last));
+}
+
+void StreamFileName(TKelScript& s, const TWordBuf&, Obj& o) {
+  TSSound* c = StreamChannelsOf(o);
+  ReportFileName(s, c ? c->GetFileName(ChannelOf(o)) : std::string());
+}
+
+void StreamState(TKelScript& s, const TWordBuf&, Obj& o) {
+  TSSound* c = StreamChannelsOf(o);
+  ReportState(s, c ? c->GetState(ChannelOf(o)) : 0);
+}
+
+void StreamGetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
+  TSSound* c = StreamChannelsOf(o);
+  ReportNumber(s, c ? c->GetVolume(ChannelOf(o)) : 255);
+}
+
+// Milliseconds heard so far.
+void StreamTime(TKelScript& s, const TWordBuf&, Obj& o) {
+  TSSound* c = StreamChannelsOf(o);
+  const double seconds = c ? c->GetPosition(ChannelOf(o)) : 0.0;
+  ReportNumber(s, static_cast<int32_t>(std::lround(std::clamp(seconds, 0.0, 2147483.0) * 1000.0)));
+}
+
+// ---- dsnd ----
+
+void EffectClear(TKelScript&, const TWordBuf&, Obj& o) {
+  if (TDSound* c = EffectChannelsOf(o)) c->Clear(ChannelOf(o));
+}
+
+void EffectLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
+  static const std::string kFailed = "\\l:サウンドデータのロードに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  TDSound* c = EffectChannelsOf(o);
+  if (c && !c->Load(ChannelOf(o), name, kSoundGroupEffect, false)) ReportError(kFailed + name);
+  HoldClock(s);
+}
+
+void EffectPlay(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const bool loop = ArgInt(s, w, 1) == 1;
+  if (TDSound* c = EffectChannelsOf(o)) c->Play(ChannelOf(o), loop);
+}
+
+void EffectStop(TKelScript&, const TWordBuf&, Obj& o) {
+  if (TDSound* c = EffectChannelsOf(o)) c->Stop(ChannelOf(o));
+}
+
+// Stored only: it takes effect at the channel's next start.
+void EffectVolume(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t volume = ArgInt(s, w, 1);
+  if (TDSound* c = EffectChannelsOf(o)) c->SetVolume(ChannelOf(o), volume);
+}
+
+// Every effect channel, whatever object is asked.
+void EffectGroupVolumes(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const int32_t volume = ArgInt(s, w, 1);
+  if (TDSound* c = EffectChannelsOf(o)) c->SetCurrentGroupVolumes(volume);
+}
+
+void EffectFileName(TKelScript& s, const TWordBuf&, Obj& o) {
+  TDSound* c = EffectChannelsOf(o);
+  ReportFileName(s, c ? c->GetFileName(ChannelOf(o)) : std::string());
+}
+
+void EffectState(TKelScript& s, const TWordBuf&, Obj& o) {
+  TDSound* c = EffectChannelsOf(o);
+  ReportState(s, c ? c->GetState(ChannelOf(o)) : 0);
+}
+
+void EffectGetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
+  TDSound* c = EffectChannelsOf(o);
+  ReportNumber(s, c ? c->GetVolume(ChannelOf(o)) : 255);
+}
+
+constexpr ObjectCommand kSoundCommands[] = {
+    {"i"_cmd, StreamClear},       {"l"_cmd, StreamLoad},      {"p"_cmd, StreamPlay},
+    {"s"_cmd, StreamStop},        {"v"_cmd, StreamVolume},    {"t"_cmd, StreamGroup},
+    {"sk"_cmd, StreamSeek},       {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
+    {"sw"_cmd, StreamSwap},       {"gf"_cmd, StreamFileName}, {"gp"_cmd, StreamState},
+    {"gv"_cmd, StreamGetVolume},  {"gt"_cmd, StreamTime},
+};
+
+constexpr ObjectCommand kDirectSoundCommands[] = {
+    {"i"_cmd, EffectClear},     {"l"_cmd, EffectLoad},         {"p"_cmd, EffectPlay},
+    {"s"_cmd, EffectStop},      {"v"_cmd, EffectVolume},       {"mv"_cmd, EffectGroupVolumes},
+    {"gf"_cmd, EffectFileName}, {"gp"_cmd, EffectState},       {"gv"_cmd, EffectGetVolume},
+};
+
+}  // namespace
+
+bool SoundCommands(TKelScript& script, int32_t code, const TWordBuf& words,
+                   TKelObjectDataCustom& object) {
+  if (object.Kind != kKindSound) return false;
+  return RunObjectCommand(kSoundCommands, script, code, words, object);
+}
+
+bool DirectSoundCommands(TKelScript& script, int32_t code, const TWordBuf& words,
+                         TKelObjectDataCustom& object) {
+  if (object.Kind != kKindDirectSound) return false;
+  return RunObjectCommand(kDirectSoundCommands, script, code, words, object);
+}
+
+}  // namespace kel
