@@ -52,9 +52,15 @@ fs::path NewGame(const TempDir& dir, const char* name = "Game") {
 
 // Runs a program with the given extra environment (no shell involved).
 RunResult RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-  envs.insert(envs.end(), env.begin(), env.end());
+  // The given variables replace those of the same names.
+  std::vector<std::string> envs = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view var(*e);
+    bool replaced = false;
+    for (const std::string& mine : env)
+      replaced = replaced || var.substr(0, var.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+    if (!replaced) envs.emplace_back(var);
+  }
   std::vector<char*> argv, envp;
   std::vector<std::string> a = args;
   for (auto& s : a) argv.push_back(s.data());
