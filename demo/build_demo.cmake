@@ -5,7 +5,9 @@
 #   3. the demo's sources are laid over it, text files (scripts, settings,
 #      tables) converted from UTF-8 to CP932; files below SRC/GameData/ go
 #      to DST/GameData/ loose instead (for example a message table);
-#   4. the staging folder is packed again into GameData/data0.pack.
+#   4. the files made at build time in GENERATED (sounds), when given, are
+#      laid over it as they are;
+#   5. the staging folder is packed again into GameData/data0.pack.
 set(stage ${DST}-stage)
 file(REMOVE_RECURSE ${DST} ${stage})
 
@@ -43,6 +45,14 @@ foreach(rel ${files})
     configure_file(${SRC}/${rel} ${out} COPYONLY)
   endif()
 endforeach()
+
+if(GENERATED)
+  file(GLOB_RECURSE made RELATIVE ${GENERATED} ${GENERATED}/*)
+  foreach(rel ${made})
+    string(TOLOWER "${rel}" lower)
+    configure_file(${GENERATED}/${rel} ${stage}/${lower} COPYONLY)
+  endforeach()
+endif()
 
 run(${KEL} pack ${stage} ${DST}/GameData/data0.pack --hash --compress)
 run(${KEL} verify ${DST}/GameData/data0.pack)

@@ -35,3 +35,11 @@
 \go,@@TOP
 
 @@end
+// 音楽（1 秒目から 9 秒目までをループ）と効果音を一度鳴らします
+\scp,snd(0)
+\l,"bgm\theme.ogg"
+\p,1
+\scp,dsnd(0)
+\l,"se\chime.ogg"
+\p
+\scp

@@ -4,11 +4,10 @@
 
 namespace kel {
 
-// Layers and sound channels are not handed to the objects yet: image,
-// message and button objects hold no layer and sound objects describe
-// nothing until graphics layers and the sound objects' channels exist.
-std::unique_ptr<ScriptObjectManager> MakeObjectManager() {
-  return std::make_unique<TKelObjects>();
+// Until graphics layers are given, image, message and button objects hold no
+// layer.
+std::unique_ptr<ScriptObjectManager> MakeObjectManager(const ObjectEnvironment& env) {
+  return std::make_unique<TKelObjects>(env);
 }
 
-} // namespace kel
+}  // namespace kel

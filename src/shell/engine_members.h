@@ -3,11 +3,13 @@
 #pragma once
 #include <memory>
 
+#include "objects/object_environment.h"
 #include "script/script_members.h"
 
 namespace kel {
 
-// The script objects (the object manager with every kind's command set).
-std::unique_ptr<ScriptObjectManager> MakeObjectManager();
+// The script objects (the object manager with every kind's command set),
+// with the layers and sound channels they are given.
+std::unique_ptr<ScriptObjectManager> MakeObjectManager(const ObjectEnvironment& env = {});
 
-} // namespace kel
+}  // namespace kel

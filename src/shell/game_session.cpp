@@ -8,6 +8,7 @@
 #include "audio/wave_data_manager.h"
 #include "graphics/argb8888_manager.h"
 #include "graphics/draw_state.h"
+#include "objects/sound_channels.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
@@ -285,7 +286,12 @@ bool GameSession::Setup() {
   platform::SetSaveFolder(saves);
 
   script_ = std::make_unique<TKelScript>();
-  script_->SetObjectManager(MakeObjectManager());
+  soundChannels_ = std::make_unique<SoundChannelSets>(*sound_);
+  ObjectEnvironment objects;
+  objects.StreamChannels = soundChannels_->Streams();
+  objects.BufferedChannels = soundChannels_->Effects();
+  script_->SetSound(sound_.get());
+  script_->SetObjectManager(MakeObjectManager(objects));
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
   script_->OnReset = [this] { input_->Reset(); };
   if (!script_->Init()) return false;
@@ -372,6 +378,7 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
+  soundChannels_.reset();
   sound_.reset();
   joy_.reset();
   input_.reset();

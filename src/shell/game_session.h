@@ -27,6 +27,7 @@ class ScreenOutput;
 class ScriptAdapter;
 class ShellCompositor;
 class ShellDialogs;
+class SoundChannelSets;
 class SoundDevice;
 class TInput;
 class TJoyToMouse;
@@ -121,6 +122,7 @@ class GameSession {
   std::unique_ptr<TInput> input_;
   std::unique_ptr<TJoyToMouse> joy_;
   std::unique_ptr<TSound> sound_;
+  std::unique_ptr<SoundChannelSets> soundChannels_;  // what sound objects see of sound_
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;

@@ -162,5 +162,28 @@ TEST(SoundRun, FailedLoadsLogTheCommandsMessageWithTheName) {
   }
 }
 
+TEST(SoundRun, TheDemoPlaysItsLoopingThemeAndItsChime) {
+  const std::filesystem::path demo = std::filesystem::path(KEL_BINARY).parent_path() / "demo";
+  if (!std::filesystem::is_directory(demo)) GTEST_SKIP() << "the demo is not built";
+  TempDir dir;
+  const auto wav = dir.path() / "demo.wav";
+  // 20 s at 25 ms a tick.
+  RunResult r = RunKel({"run", "--headless", "--frames", "800", "--tick-ms", "25", "--save-dir",
+                        (dir.path() / "s").string(), "--dump-audio", wav.string(), demo.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<int16_t> mix = ReadMix(wav);
+  ASSERT_EQ(mix.size(), 2u * 20 * kRate);
+  // Before the music's first half buffer only the chime sounds.
+  EXPECT_GT(Rms(Between(mix, 0.03, 0.4), 0), 0.01);
+  // The theme loops every 8 s (from 9.0 s back to 1.0 s of the file) and the
+  // effect does not come back: each second sounds as it did 8 s earlier.
+  for (int t = 2; t < 10; ++t) {
+    SCOPED_TRACE(t);
+    const double a = Rms(Between(mix, t, t + 1), 0);
+    EXPECT_GT(a, 0.05);
+    EXPECT_NEAR(Rms(Between(mix, t + 8, t + 9), 0), a, a * 0.01);
+  }
+}
+
 }  // namespace
 }  // namespace kel::test
