@@ -77,7 +77,10 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
   const std::string resolved = ResolveGameFile(fileName);
   std::optional<MemoryStream> file;
   if (!resolved.empty()) {
-    if (!force && text::EqualsNoCase(records_[index].name, RecordName(resolved))) return true;
+    // A name kept from a load that failed names no sound: it loads again.
+    if (!force && decoders_[index]->Loaded() &&
+        text::EqualsNoCase(records_[index].name, RecordName(resolved)))
+      return true;
     file = OpenGameFile(resolved);
   }
   if (!file) {

@@ -28,6 +28,8 @@ TEST_F(SSoundTest, FailedLoadsClearTheChannelAndKeepTheName) {
     Streams().Play(2, true);
     EXPECT_FALSE(Streams().Load(2, c.name, 0, false, 0));
     EXPECT_FALSE(Streams().LastError().empty());
+    // Asking again for the name the channel kept is no success either.
+    EXPECT_FALSE(Streams().Load(2, c.name, 0, false, 0));
     EXPECT_EQ(Streams().GetState(2), 0);
     EXPECT_EQ(Streams().GetFileName(2), c.name);
     EXPECT_EQ(Streams().GetLength(2), 0.0);
