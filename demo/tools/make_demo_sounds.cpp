@@ -19,10 +19,10 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kBeat = 0.5;      // seconds per beat (120 beats a minute)
-constexpr double kOpening = 1.0;   // the part before the loop
-constexpr double kLoopEnd = 9.0;   // where playback goes back to kOpening
-constexpr double kLength = 9.5;    // the file runs on a little past the loop point
+constexpr double kBeat = 0.5;     // seconds per beat (120 beats a minute)
+constexpr double kOpening = 1.0;  // the part before the loop
+constexpr double kLoopEnd = 9.0;  // where playback goes back to kOpening
+constexpr double kLength = 9.5;   // the file runs on a little past the loop point
 
 double Pitch(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
@@ -39,8 +39,8 @@ double Pluck(double f, double t, double decay) {
 
 // Melody (semitones from A4, one per half beat) and bass (one per beat) of
 // the looping part; the bar repeats with one turn of phrase.
-constexpr std::array<int, 32> kMelody = {3,  7,  10, 7,  12, 10, 7,  5,  3,  5,  7,  10, 7,  5,  3,  0,
-                                         3,  7,  10, 12, 15, 12, 10, 7,  5,  7,  10, 7,  5,  3,  5,  3};
+constexpr std::array<int, 32> kMelody = {3, 7, 10, 7,  12, 10, 7,  5, 3, 5, 7,  10, 7, 5, 3, 0,
+                                         3, 7, 10, 12, 15, 12, 10, 7, 5, 7, 10, 7,  5, 3, 5, 3};
 constexpr std::array<int, 16> kBass = {-21, -21, -14, -14, -16, -16, -19, -19,
                                        -21, -21, -14, -14, -16, -16, -19, -21};
 

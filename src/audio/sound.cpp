@@ -42,9 +42,7 @@ void TSound::ClearAll() {
   streams_.ClearAll();
 }
 
-bool TSound::StreamPlaying(int channel) const {
-  return streams_.GetState(channel) >= 2;
-}
+bool TSound::StreamPlaying(int channel) const { return streams_.GetState(channel) >= 2; }
 
 int32_t TSound::StreamPositionMs(int channel) const {
   const double s = streams_.GetPosition(channel);

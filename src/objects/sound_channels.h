@@ -36,8 +36,7 @@ class EffectChannelSet final : public ObjectSoundChannels {
 // the object manager and stay valid while this lives.
 class SoundChannelSets {
  public:
-  explicit SoundChannelSets(TSound& sound)
-      : streams_(sound.Streams()), effects_(sound.Effects()) {}
+  explicit SoundChannelSets(TSound& sound) : streams_(sound.Streams()), effects_(sound.Effects()) {}
   ObjectSoundChannels* Streams() { return &streams_; }
   ObjectSoundChannels* Effects() { return &effects_; }
 

@@ -194,17 +194,17 @@ void EffectGetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
 }
 
 constexpr ObjectCommand kSoundCommands[] = {
-    {"i"_cmd, StreamClear},       {"l"_cmd, StreamLoad},      {"p"_cmd, StreamPlay},
-    {"s"_cmd, StreamStop},        {"v"_cmd, StreamVolume},    {"t"_cmd, StreamGroup},
-    {"sk"_cmd, StreamSeek},       {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
-    {"sw"_cmd, StreamSwap},       {"gf"_cmd, StreamFileName}, {"gp"_cmd, StreamState},
-    {"gv"_cmd, StreamGetVolume},  {"gt"_cmd, StreamTime},
+    {"i"_cmd, StreamClear},      {"l"_cmd, StreamLoad},         {"p"_cmd, StreamPlay},
+    {"s"_cmd, StreamStop},       {"v"_cmd, StreamVolume},       {"t"_cmd, StreamGroup},
+    {"sk"_cmd, StreamSeek},      {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
+    {"sw"_cmd, StreamSwap},      {"gf"_cmd, StreamFileName},    {"gp"_cmd, StreamState},
+    {"gv"_cmd, StreamGetVolume}, {"gt"_cmd, StreamTime},
 };
 
 constexpr ObjectCommand kDirectSoundCommands[] = {
-    {"i"_cmd, EffectClear},     {"l"_cmd, EffectLoad},         {"p"_cmd, EffectPlay},
-    {"s"_cmd, EffectStop},      {"v"_cmd, EffectVolume},       {"mv"_cmd, EffectGroupVolumes},
-    {"gf"_cmd, EffectFileName}, {"gp"_cmd, EffectState},       {"gv"_cmd, EffectGetVolume},
+    {"i"_cmd, EffectClear},     {"l"_cmd, EffectLoad},   {"p"_cmd, EffectPlay},
+    {"s"_cmd, EffectStop},      {"v"_cmd, EffectVolume}, {"mv"_cmd, EffectGroupVolumes},
+    {"gf"_cmd, EffectFileName}, {"gp"_cmd, EffectState}, {"gv"_cmd, EffectGetVolume},
 };
 
 }  // namespace

@@ -43,7 +43,8 @@ std::string PassTicks(int pairs) {
 // Without Game.dat the volume multipliers start at 0 (silence), as in a game
 // whose author set them so.
 void WriteGameSettings(const TempDir& game) {
-  game.Write("System/etc/Game.dat", "MulBGMVolume=256\r\nMulVOICEVolume=256\r\nMulSEVolume=256\r\n");
+  game.Write("System/etc/Game.dat",
+             "MulBGMVolume=256\r\nMulVOICEVolume=256\r\nMulSEVolume=256\r\n");
 }
 
 TEST(SoundRun, MusicLoopsReportsItsStateAndIsHeardAtItsPitchAndLevel) {
@@ -75,14 +76,13 @@ TEST(SoundRun, MusicLoopsReportsItsStateAndIsHeardAtItsPitchAndLevel) {
                      "\\l,\"bgm\\song.ogg\"\n\\gp\n\\cal,state(1)=ResultStr\n"
                      "\\p,1\n\\gp\n\\cal,state(2)=ResultStr\n"
                      "\\scp,dsnd(0)\n\\l,\"se\\chime.ogg\"\n\\gp\n\\cal,state(3)=ResultStr\n" +
-                         PassTicks(20) +
-                         "\\scp,snd(0)\n\\gt\n\\cal,pos(0)=ResultInt\n" + PassTicks(40) +
+                         PassTicks(20) + "\\scp,snd(0)\n\\gt\n\\cal,pos(0)=ResultInt\n" +
+                         PassTicks(40) +
                          "\\scp,snd(0)\n\\gt\n\\cal,pos(1)=ResultInt\n"
                          "\\gp\n\\cal,state(4)=ResultStr\n"
                          "\\v,128,0\n" +
                          PassTicks(40) + "\\scp,snd(0)\n\\s\n" + PassTicks(40) +
-                         "\\scp,dsnd(0)\n\\p\n\\gp\n\\cal,state(5)=ResultStr\n" +
-                         PassTicks(40));
+                         "\\scp,dsnd(0)\n\\p\n\\gp\n\\cal,state(5)=ResultStr\n" + PassTicks(40));
   const auto dump = game.path() / "vars.txt";
   const auto wav = game.path() / "mix.wav";
   RunResult r = RunGameHeadless(game, {"--tick-ms", std::to_string(kTickMs), "--dump-vars",
@@ -90,8 +90,8 @@ TEST(SoundRun, MusicLoopsReportsItsStateAndIsHeardAtItsPitchAndLevel) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string vars = ReadFileBytes(dump);
   EXPECT_EQ(LinesStartingWith(vars, "g:state"),
-            (Lines{"g:state[0]=NoFile", "g:state[1]=Stop", "g:state[2]=LoopPlay",
-                   "g:state[3]=Stop", "g:state[4]=LoopPlay", "g:state[5]=Play"}));
+            (Lines{"g:state[0]=NoFile", "g:state[1]=Stop", "g:state[2]=LoopPlay", "g:state[3]=Stop",
+                   "g:state[4]=LoopPlay", "g:state[5]=Play"}));
   const std::vector<int16_t> mix = ReadMix(wav);
   ASSERT_GT(mix.size(), 2u * 9 * kRate);
   // The stream is heard from the first half of its buffer refilled after the

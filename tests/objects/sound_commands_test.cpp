@@ -53,9 +53,8 @@ TEST_F(SoundCommandsTest, StreamChannelLoadsPlaysAndReportsItsState) {
     int32_t state;
     const char* text;
   } steps[] = {
-      {nullptr, 1, "Stop"},   {"\\p,1", 3, "LoopPlay"}, {"\\p", 2, "Play"},
-      {"\\p,2", 2, "Play"},   {"\\s", 1, "Stop"},       {"\\p,1", 3, "LoopPlay"},
-      {"\\i", 0, "NoFile"},
+      {nullptr, 1, "Stop"}, {"\\p,1", 3, "LoopPlay"}, {"\\p", 2, "Play"},   {"\\p,2", 2, "Play"},
+      {"\\s", 1, "Stop"},   {"\\p,1", 3, "LoopPlay"}, {"\\i", 0, "NoFile"},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.command ? st.command : "after loading");
@@ -114,8 +113,8 @@ TEST_F(SoundCommandsTest, LoadingHoldsTheClockForOneTickOutsideFastModes) {
     uint8_t runMode;
     int32_t freeze;
   } cases[] = {
-      {"snd(1)", "a.ogg", 0, 2},  {"snd(1)", "none.ogg", 0, 2}, {"dsnd(1)", "a.ogg", 0, 2},
-      {"dsnd(1)", "none.ogg", 0, 2}, {"snd(1)", "a.ogg", 3, 0},  {"dsnd(1)", "a.ogg", 2, 0},
+      {"snd(1)", "a.ogg", 0, 2},     {"snd(1)", "none.ogg", 0, 2}, {"dsnd(1)", "a.ogg", 0, 2},
+      {"dsnd(1)", "none.ogg", 0, 2}, {"snd(1)", "a.ogg", 3, 0},    {"dsnd(1)", "a.ogg", 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scope) + " " + c.file + " mode " + std::to_string(c.runMode));
