@@ -3,6 +3,8 @@
 // streams and the equaliser on, as a share of one core. vs_anchor is our
 // throughput divided by the anchor's, both measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
@@ -79,20 +81,6 @@ struct RawFile {
   ~RawFile() { ov_clear(&vf); }
 };
 
-template <typename F>
-double SecondsPerCall(F&& f) {
-  using Clock = std::chrono::steady_clock;
-  f();
-  int calls = 0;
-  auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    f();
-    ++calls;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.3);
-  return elapsed / calls;
-}
 
 void SetAnchor(benchmark::State& state, double anchorSeconds) {
   state.counters["vs_anchor"] = benchmark::Counter(
@@ -102,10 +90,10 @@ void SetAnchor(benchmark::State& state, double anchorSeconds) {
 // The whole file through the decoder, a half buffer at a time.
 void BM_DecodeStream(benchmark::State& state) {
   const std::string& song = Song();
-  const double anchor = SecondsPerCall([&] {
+  const double anchor = kel::bench::SecondsPerCall([&] {
     RawFile f(song);
     RawDecode(f.vf, SIZE_MAX);
-  });
+  }, 0.3);
   std::vector<uint8_t> half(kHalf);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -130,10 +118,10 @@ void BM_EightStreams(benchmark::State& state) {
   const std::string& song = Song();
   std::vector<std::unique_ptr<RawFile>> raw;
   for (int i = 0; i < 8; ++i) raw.push_back(std::make_unique<RawFile>(song));
-  const double anchor = SecondsPerCall([&] {
+  const double anchor = kel::bench::SecondsPerCall([&] {
     for (auto& f : raw)
       if (RawDecode(f->vf, kHalf) < kHalf) ov_time_seek(&f->vf, 0);
-  });
+  }, 0.3);
   std::vector<std::unique_ptr<kel::TOggData>> decoders;
   kel::TOggPlayer player(kLength);
   const float curve[8] = {1.0f, 1.2f, 0.8f, 0.6f, 1.0f, 0.4f, 0.2f, 0.0f};

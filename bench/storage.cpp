@@ -3,6 +3,8 @@
 // and indexed lookups against a hash map. vs_anchor is our throughput
 // divided by the anchor's, both measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 #include <zlib.h>
 
 #include <chrono>
@@ -59,21 +61,6 @@ void Inflate(Bytes& out) {
   uncompress(out.data(), &n, Deflated().data(), Deflated().size());
 }
 
-// Seconds per call of f, averaged over enough calls to take ~0.2 s.
-template <typename F>
-double SecondsPerCall(F&& f) {
-  using Clock = std::chrono::steady_clock;
-  f();
-  int calls = 0;
-  auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    f();
-    ++calls;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.2);
-  return elapsed / calls;
-}
 
 void Finish(benchmark::State& state, size_t bytes, double anchorSeconds) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -89,7 +76,7 @@ void BM_MemberRead(benchmark::State& state) {
   kel::ScrambleBlock(stored.data(), stored.size(), false, kel::codec::kPackMemberSeed);
   const uint32_t sum = kel::BlockChecksum(stored.data(), stored.size());
   Bytes out(Content().size());
-  const double anchor = SecondsPerCall([&] { Inflate(out); });
+  const double anchor = kel::bench::SecondsPerCall([&] { Inflate(out); });
   Bytes work;
   for (auto _ : state) {
     work = stored;
@@ -106,7 +93,7 @@ BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 
 void BM_Unpack(benchmark::State& state) {
   Bytes out(Content().size());
-  const double anchor = SecondsPerCall([&] { Inflate(out); });
+  const double anchor = kel::bench::SecondsPerCall([&] { Inflate(out); });
   for (auto _ : state) {
     auto plain = kel::BlockUnpack(std::span<const uint8_t>(Packed()));
     benchmark::DoNotOptimize(plain);
@@ -118,7 +105,7 @@ BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
 void BM_Checksum(benchmark::State& state) {
   const Bytes& in = Content();
   Bytes copy(in.size());
-  const double anchor = SecondsPerCall([&] {
+  const double anchor = kel::bench::SecondsPerCall([&] {
     std::memcpy(copy.data(), in.data(), in.size());
     benchmark::ClobberMemory();
   });
@@ -130,7 +117,7 @@ BENCHMARK(BM_Checksum)->Unit(benchmark::kMicrosecond);
 void BM_Descramble(benchmark::State& state) {
   Bytes buf = Content();
   Bytes copy(buf.size());
-  const double anchor = SecondsPerCall([&] {
+  const double anchor = kel::bench::SecondsPerCall([&] {
     std::memcpy(copy.data(), buf.data(), buf.size());
     benchmark::ClobberMemory();
   });
@@ -156,7 +143,7 @@ void BM_IndexedLookup(benchmark::State& state) {
   }
   size_t k = 0;
   const int batch = 1000;
-  const double anchor = SecondsPerCall([&] {
+  const double anchor = kel::bench::SecondsPerCall([&] {
     for (int j = 0; j < batch; ++j) {
       auto it = map.find(kel::text::LowerAscii(asked[k++ % asked.size()]));
       benchmark::DoNotOptimize(it);
