@@ -2,27 +2,10 @@
 // dumped at exit, the error log and the exit status.
 #include <gtest/gtest.h>
 
-#include "fixtures/temp_dir.h"
+#include "fixtures/game_run.h"
 
 namespace kel::test {
 namespace {
-
-// Writes Startup.s (UTF-8 source, stored as CP932 with CR LF line ends).
-void WriteStartup(const TempDir& game, std::string_view utf8) {
-  std::string crlf;
-  for (char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  game.Write("Startup.s", Sj(crlf));
-}
-
-RunResult RunGame(const TempDir& game, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args = {"run", "--headless", "--loose-scripts"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  args.push_back(game.path().string());
-  return RunKel(args);
-}
 
 // The dump without the predeclared globals every game has.
 std::string ScriptVariables(const std::string& dump) {
@@ -50,20 +33,20 @@ std::string ScriptVariables(const std::string& dump) {
 
 TEST(ScriptRun, DumpsEveryVariableElementAtTheEnd) {
   TempDir game;
-  WriteStartup(game,
-               "@@TOP\n"
-               "\\svar,int,runs\n"
-               "\\gvar,int,total,grid(2,2)\n"
-               "\\gvar,str,name\n"
-               "\\cal,runs=runs+1,name=\"日本\"+\"語\"\n"
-               "\\for,total=0,total<4,total++\n"
-               "  \\cal,grid(total/2,total%2)=total*10\n"
-               "\\next\n"
-               "\\sub,@@leaf,self,7,\"x\"\n"
-               "@@leaf\n"
-               "\\var,int,local\n"
-               "\\cal,local=ParamInt(0)*2\n");
-  RunResult r = RunGame(game, {"--dump-vars", (game.path() / "vars.txt").string()});
+  WriteStartupScript(game,
+                     "@@TOP\n"
+                     "\\svar,int,runs\n"
+                     "\\gvar,int,total,grid(2,2)\n"
+                     "\\gvar,str,name\n"
+                     "\\cal,runs=runs+1,name=\"日本\"+\"語\"\n"
+                     "\\for,total=0,total<4,total++\n"
+                     "  \\cal,grid(total/2,total%2)=total*10\n"
+                     "\\next\n"
+                     "\\sub,@@leaf,self,7,\"x\"\n"
+                     "@@leaf\n"
+                     "\\var,int,local\n"
+                     "\\cal,local=ParamInt(0)*2\n");
+  RunResult r = RunGameHeadless(game, {"--dump-vars", (game.path() / "vars.txt").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::string params;
@@ -85,13 +68,13 @@ TEST(ScriptRun, DumpsEveryVariableElementAtTheEnd) {
 TEST(ScriptRun, ScriptErrorIsLoggedAndEndsWithStatusThree) {
   TempDir game;
   game.Write("ERRORLOG.txt", "from an earlier run\r\n");
-  WriteStartup(game,
-               "@@TOP\n"
-               "\\gvar,int,n\n"
-               "\\cal,n=1\n"
-               "\\cal,n=missing+1\n"
-               "\\cal,n=2\n");
-  RunResult r = RunGame(game, {"--dump-vars", (game.path() / "vars.txt").string()});
+  WriteStartupScript(game,
+                     "@@TOP\n"
+                     "\\gvar,int,n\n"
+                     "\\cal,n=1\n"
+                     "\\cal,n=missing+1\n"
+                     "\\cal,n=2\n");
+  RunResult r = RunGameHeadless(game, {"--dump-vars", (game.path() / "vars.txt").string()});
   EXPECT_EQ(r.status, 3);
   const std::string expected =
       "[ERROR]:未定義の変数：missing\r\n"
@@ -108,7 +91,7 @@ TEST(ScriptRun, ScriptErrorIsLoggedAndEndsWithStatusThree) {
 TEST(ScriptRun, MissingStartScriptIsAScriptError) {
   TempDir game;
   game.Write("readme.txt", "no script here");
-  RunResult r = RunGame(game);
+  RunResult r = RunGameHeadless(game);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(game.Read("ERRORLOG.txt"),
             Sj("[ERROR]:\\go：ジャンプ先が見つかりません：\"@@TOP\":\"Startup.s\"\r\n"
@@ -117,13 +100,14 @@ TEST(ScriptRun, MissingStartScriptIsAScriptError) {
 
 TEST(ScriptRun, FramesBoundARunThatNeverEnds) {
   TempDir game;
-  WriteStartup(game, "@@TOP\n\\gvar,int,n\n@@loop\n\\cal,n=n+1\n\\jmp,@@loop\n");
-  RunResult r = RunGame(game, {"--frames", "3", "--dump-vars", (game.path() / "v.txt").string()});
+  WriteStartupScript(game, "@@TOP\n\\gvar,int,n\n@@loop\n\\cal,n=n+1\n\\jmp,@@loop\n");
+  RunResult r =
+      RunGameHeadless(game, {"--frames", "3", "--dump-vars", (game.path() / "v.txt").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   // 256 command texts a tick, two of them per pass of the loop; the first
   // tick spends two on the declaration and the label line.
   EXPECT_NE(game.Read("v.txt").find("g:n[0]=383\n"), std::string::npos) << game.Read("v.txt");
-  r = RunGame(game, {"--frames", "0", "--dump-vars", (game.path() / "v.txt").string()});
+  r = RunGameHeadless(game, {"--frames", "0", "--dump-vars", (game.path() / "v.txt").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   // No tick ran: the declaration after "@@TOP" has not run either.
   EXPECT_NE(game.Read("v.txt").find("g:SelfFileName[0]=Startup.s\n"), std::string::npos);
@@ -132,7 +116,7 @@ TEST(ScriptRun, FramesBoundARunThatNeverEnds) {
 
 TEST(ScriptRun, StartUpFailuresAndUsage) {
   TempDir game;
-  WriteStartup(game, "@@TOP\n");
+  WriteStartupScript(game, "@@TOP\n");
   // Without loose scripts a folder with no packs does not start.
   RunResult r = RunKel({"run", "--headless", game.path().string()});
   EXPECT_EQ(r.status, 2);
@@ -143,10 +127,7 @@ TEST(ScriptRun, StartUpFailuresAndUsage) {
                                        {"--tick-ms", "501"},
                                        {"--frames", "-1"},
                                        {"--no-such-option"}}) {
-    std::vector<std::string> args = {"run", "--headless", "--loose-scripts"};
-    args.insert(args.end(), bad.begin(), bad.end());
-    args.push_back(game.path().string());
-    EXPECT_EQ(RunKel(args).status, 1) << bad[0];
+    EXPECT_EQ(RunGameHeadless(game, bad).status, 1) << bad[0];
   }
 }
 
