@@ -32,6 +32,14 @@ Outcome RunScript(const TempDir& game, std::string_view body) {
   return o;
 }
 
+// A run that ended normally without logging anything and dumped these
+// elements of "out" and "outs".
+void ExpectCleanRun(const Outcome& o, const Lines& out) {
+  EXPECT_EQ(o.run.status, 0) << o.run.err;
+  EXPECT_EQ(o.log, "");
+  EXPECT_EQ(o.out, out);
+}
+
 TEST(ObjectsRun, MathResults) {
   TempDir game;
   Outcome o = RunScript(game,
@@ -51,12 +59,10 @@ TEST(ObjectsRun, MathResults) {
                         "\\max,7\n\\cal,out(11)=ResultInt\n"
                         "\\sin,-256,1000\n\\cal,out(12)=ResultInt\n"
                         "\\pow,2,-1\n\\cal,out(13)=ResultInt\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out,
-            (Lines{"g:out[0]=100", "g:out[1]=-100", "g:out[2]=26", "g:out[3]=45", "g:out[4]=0",
-                   "g:out[5]=233", "g:out[6]=-2147479015", "g:out[7]=3", "g:out[8]=81",
-                   "g:out[9]=9", "g:out[10]=1", "g:out[11]=7", "g:out[12]=-1000", "g:out[13]=0"}));
+  ExpectCleanRun(
+      o, Lines{"g:out[0]=100", "g:out[1]=-100", "g:out[2]=26", "g:out[3]=45", "g:out[4]=0",
+               "g:out[5]=233", "g:out[6]=-2147479015", "g:out[7]=3", "g:out[8]=81", "g:out[9]=9",
+               "g:out[10]=1", "g:out[11]=7", "g:out[12]=-1000", "g:out[13]=0"});
 }
 
 constexpr std::string_view kFiveDraws =
@@ -121,11 +127,9 @@ TEST(ObjectsRun, FileLookupsGoThroughSearchFoldersIntoPacks) {
                         "\\swap,f,g\n"
                         "\\scp,f\n\\g,\"x\"\n\\cal,out(4)=ResultInt\n"
                         "\\scp,g\n\\g,\"age\"\n\\cal,out(5)=ResultInt\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out, (Lines{"g:out[0]=3", "g:out[1]=42", "g:out[2]=0", "g:out[3]=0", "g:out[4]=1",
-                          "g:out[5]=42", "g:outs[0]=Alice", "g:outs[1]=plain line",
-                          "g:outs[2]=", "g:outs[3]="}));
+  ExpectCleanRun(
+      o, Lines{"g:out[0]=3", "g:out[1]=42", "g:out[2]=0", "g:out[3]=0", "g:out[4]=1", "g:out[5]=42",
+               "g:outs[0]=Alice", "g:outs[1]=plain line", "g:outs[2]=", "g:outs[3]="});
 }
 
 TEST(ObjectsRun, ReplacementsAndLinePrefixesDriveTheReader) {
@@ -146,9 +150,7 @@ TEST(ObjectsRun, ReplacementsAndLinePrefixesDriveTheReader) {
                         "#inc\n"
                         "\\scp,rep\n\\lk,0\n"
                         "#inc\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out, (Lines{"g:out[0]=3", "g:out[1]=20"}));
+  ExpectCleanRun(o, Lines{"g:out[0]=3", "g:out[1]=20"});
 }
 
 TEST(ObjectsRun, LabelLogs) {
@@ -168,10 +170,8 @@ TEST(ObjectsRun, LabelLogs) {
                         "\\g,\"system\\img.txt\"\n\\cal,out(5)=ResultInt\n"
                         "\\lk,1\n\\scp,f\n\\l,\"img\\a.txt\"\n"
                         "\\scp,flog\n\\g,\"img\\a.txt\"\n\\cal,out(6)=ResultInt\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out, (Lines{"g:out[0]=-1", "g:out[1]=5", "g:out[2]=3", "g:out[3]=-1", "g:out[4]=2",
-                          "g:out[5]=-1", "g:out[6]=2"}));
+  ExpectCleanRun(o, Lines{"g:out[0]=-1", "g:out[1]=5", "g:out[2]=3", "g:out[3]=-1", "g:out[4]=2",
+                          "g:out[5]=-1", "g:out[6]=2"});
 }
 
 std::string Repeat(std::string_view line, int from, int count) {
@@ -244,9 +244,7 @@ TEST(ObjectsRun, LocalObjectsGoWithTheirSubroutineLevel) {
                         "\\vexs,t\n\\cal,out(0)=ResultInt\n"
                         "\\ret\n"
                         "@@done\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out, (Lines{"g:out[0]=3", "g:out[1]=2"}));
+  ExpectCleanRun(o, Lines{"g:out[0]=3", "g:out[1]=2"});
 }
 
 TEST(ObjectsRun, NothingIsReportedWithAnEmptyScopeOrForTcpAndExt) {
@@ -258,9 +256,7 @@ TEST(ObjectsRun, NothingIsReportedWithAnEmptyScopeOrForTcpAndExt) {
                         "\\scp,tcp\n\\open,\"host\",80\n\\x\n"
                         "\\scp,ext\n\\i\n\\s,\"text\"\n"
                         "\\cal,out(0)=1\n");
-  EXPECT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.log, "");
-  EXPECT_EQ(o.out, (Lines{"g:out[0]=1"}));
+  ExpectCleanRun(o, Lines{"g:out[0]=1"});
 }
 
 }  // namespace
