@@ -335,10 +335,7 @@ std::string TKelReader::ApplyReplacements(std::string text) const {
         break;
       case 2:
       case 4:
-        if (RegexService* regex = GetRegexService()) {
-          std::string out;
-          if (regex->Subst(r.Search, text, out)) text = std::move(out);
-        }
+        text = RegexSubst(r.Search, text);
         break;
       case 3: {
         auto pieces = RegexSplit(r.Search, text, 32);
