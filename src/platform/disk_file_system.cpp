@@ -176,16 +176,21 @@ class DiskFs final : public FileSystem {
   }
 
   bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) override {
-    auto w = BeginAtomicWrite(path);
+    auto w = BeginAtomicWrite(path, false);
     return w && w->Write(bytes.data(), bytes.size()) && w->Commit();
   }
 
-  std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const fs::path& path) override {
+  std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const fs::path& path,
+                                                     bool ownerOnly) override {
     fs::path tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const mode_t mode = ownerOnly ? 0600 : 0644;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return nullptr;
-    return std::make_unique<DiskAtomicWriter>(path, tmp, fd);
+    auto writer = std::make_unique<DiskAtomicWriter>(path, tmp, fd);
+    // A temporary file left by an earlier run keeps its old mode: set it.
+    if (ownerOnly && ::fchmod(fd, mode) != 0) return nullptr;
+    return writer;
   }
 
   std::vector<fs::path> OpticalMediaRoots() override {

@@ -59,8 +59,10 @@ class FileSystem {
   // and renamed over it, so the previous version survives a crash.
   virtual bool WriteFileAtomic(const std::filesystem::path& path,
                                std::span<const uint8_t> bytes) = 0;
-  // Null when the temporary file cannot be created.
-  virtual std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const std::filesystem::path& path) = 0;
+  // Null when the temporary file cannot be created. ownerOnly: the file is
+  // readable and writable by its owner only (mode 0600) from its creation on.
+  virtual std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const std::filesystem::path& path,
+                                                             bool ownerOnly = false) = 0;
 
   // Mount points of optical media (file systems iso9660 and udf in the
   // kernel's mount table), in table order.

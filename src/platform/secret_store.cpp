@@ -1,9 +1,7 @@
 #include "platform/secret_store.h"
 
-#include <fcntl.h>
 #include <libsecret/secret.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -96,25 +94,9 @@ class FileSecretStore final : public SecretStore {
     ::chmod(file_.parent_path().c_str(), 0700);
     std::string text;
     for (const auto& [id, secret] : all) text += Hex(id) + " " + Hex(secret) + "\n";
-    // Written beside the file with mode 0600 from the start, then renamed.
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-      ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-      if (w <= 0) ok = false;
-      else done += static_cast<size_t>(w);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    return true;
+    // Replaced atomically, with mode 0600 from the start.
+    auto w = DiskFileSystem().BeginAtomicWrite(file_, /*ownerOnly=*/true);
+    return w && w->Write(text.data(), text.size()) && w->Commit();
   }
 
   fs::path file_;
