@@ -4,6 +4,7 @@
 
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
+#include "storage/magic_field.h"
 #include "storage/scramble.h"
 #include "storage/storage_error.h"
 #include "storage/storage_messages.h"
@@ -13,12 +14,6 @@
 namespace kel {
 
 namespace {
-
-bool FooterMagicMatches(const uint8_t* p) {
-  size_t n = 0;
-  while (n < 16 && p[n] != 0) ++n;
-  return text::EqualsNoCase(std::string_view(reinterpret_cast<const char*>(p), n), kPackMagic);
-}
 
 std::string DamageText(const std::filesystem::path& file, const char* what) {
   return file.filename().string() + ": " + what;
@@ -38,7 +33,7 @@ void TFilePack::ReadDirectory(platform::ReadableFile& f) {
   const uint64_t size = f.Size();
   uint8_t footer[kPackFooterSize];
   if (size < kPackFooterSize || !f.ReadAt(size - kPackFooterSize, footer, kPackFooterSize)) return;
-  if (!FooterMagicMatches(footer)) return;
+  if (!MagicFieldMatches(footer, kPackMagic)) return;
   hasDirectory_ = true;
   int32_t count;
   int64_t dirOffset;

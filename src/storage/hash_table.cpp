@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
+#include "storage/magic_field.h"
 #include "storage/scramble.h"
 #include "storage/storage_error.h"
 #include "storage/storage_messages.h"
@@ -23,13 +24,6 @@ uint32_t WeightedSum(std::string_view lower) {
   for (size_t i = 0; i < lower.size(); ++i)
     h += static_cast<uint8_t>(lower[i]) * static_cast<uint32_t>((i + 1) & 0xFF);
   return h;
-}
-
-// The first 16 bytes up to the first NUL, compared without regard to case.
-bool MagicMatches(const uint8_t* p, std::string_view magic) {
-  size_t n = 0;
-  while (n < 16 && p[n] != 0) ++n;
-  return text::EqualsNoCase(std::string_view(reinterpret_cast<const char*>(p), n), magic);
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ bool THashTable::LoadFromStream(MemoryStream* stream) {
   if (!stream) return false;
   Clear();
   uint8_t header[kHeaderSize];
-  if (!stream->ReadExact(header, kHeaderSize) || !MagicMatches(header, kMagic))
+  if (!stream->ReadExact(header, kHeaderSize) || !MagicFieldMatches(header, kMagic))
     throw StorageError(storage_text::WrongHeader());
   int32_t buckets, entries, dataLength, bodyLength;
   std::memcpy(&buckets, header + 16, 4);
@@ -173,7 +167,7 @@ bool THashTable::SaveToStream(MemoryStream* stream) const {
   MemoryStream packed = BlockPack(body.Bytes());
   ScrambleBlock(packed.Data(), packed.Size(), false, codec::kHashIndexSeed);
   uint8_t header[kHeaderSize] = {};
-  std::memcpy(header, kMagic, sizeof(kMagic) - 1);
+  PutMagicField(header, kMagic);
   const int32_t fields[4] = {BucketCount(), static_cast<int32_t>(count_),
                              static_cast<int32_t>(data_.size()),
                              static_cast<int32_t>(packed.Size())};

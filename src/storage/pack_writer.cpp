@@ -4,6 +4,7 @@
 
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
+#include "storage/magic_field.h"
 #include "storage/scramble.h"
 #include "storage/str16.h"
 #include "text/cp932.h"
@@ -62,7 +63,7 @@ bool PackWriter::Finish() {
     dir.WriteLE(r.checksum);
   }
   uint8_t footer[kPackFooterSize] = {};
-  std::memcpy(footer, kPackMagic, sizeof(kPackMagic) - 1);
+  PutMagicField(footer, kPackMagic);
   const int32_t count = static_cast<int32_t>(names_.size());
   std::memcpy(footer + 16, &count, 4);
   std::memcpy(footer + 20, &dirOffset, 8);
