@@ -107,10 +107,9 @@ void TEqualizer::ProcessBlock(int16_t* frames, size_t n, size_t advance) {
     im[j] = frames[2 * (n - 1) + 1];
   }
   // History for the next block: the 64 frames just before its start.
-  const size_t e = n == static_cast<size_t>(kBlock) ? 128 : n;
   for (int i = 0; i < kHistory; ++i) {
-    historyL_[i] = re[e + i];
-    historyR_[i] = im[e + i];
+    historyL_[i] = re[advance + i];
+    historyR_[i] = im[advance + i];
   }
   fft_.ApplyWindow();
   fft_.Forward();
@@ -120,8 +119,7 @@ void TEqualizer::ProcessBlock(int16_t* frames, size_t n, size_t advance) {
   }
   fft_.Inverse();
   fft_.RemoveWindow();
-  const size_t out = n < static_cast<size_t>(kBlock) ? n : 128;
-  for (size_t j = 0; j < out; ++j) {
+  for (size_t j = 0; j < advance; ++j) {
     const float l = std::clamp(re[kHistory + j], -32767.0f, 32767.0f);
     const float r = std::clamp(im[kHistory + j], -32767.0f, 32767.0f);
     // Nearest, halves away from zero.

@@ -37,6 +37,8 @@ class TEqualizer {
   float TargetGain(int band) const { return target_[band]; }
 
  private:
+  // Filters a block that reads n frames and moves on by advance: the first
+  // advance frames are written back, and the history ends where it moves to.
   void ProcessBlock(int16_t* frames, size_t n, size_t advance);
 
   std::array<float, kBands> current_;
