@@ -2,28 +2,11 @@
 
 #include <exception>
 
+#include "script/text_utils.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 bool TFileIOLib::Load(std::string_view name) {
   std::string resolved = ResolveGameFile(name);

@@ -27,8 +27,4 @@ class TFileIOLib {
   std::string file_name_;
 };
 
-// Lines of a text: CR LF, LF and CR each end a line; a final line break adds
-// no empty line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
 }  // namespace kel

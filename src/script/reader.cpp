@@ -138,15 +138,7 @@ void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
   bool blockOpen = false;
   int32_t lineInFile = 0;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string line(bytes.substr(pos, end - pos));
-    pos = end;
-    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;  // CR, CR LF or LF
-    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-
+  for (std::string& line : SplitTextLines(bytes)) {
     RemoveLineComment(line);
     RemoveBlockComments(line, blockOpen);
     std::string_view trimmed = TrimBlanks(line);

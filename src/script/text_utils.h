@@ -12,6 +12,10 @@ namespace kel {
 // Without the bytes of value 32 or less at both ends.
 std::string_view TrimBlanks(std::string_view s);
 
+// Lines of a text: CR LF, LF and CR each end a line; a final line break adds
+// no empty line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
 // Splits text into pieces at separator outside quotes and one shared depth of
 // (), [] and {} (brackets count inside quotes too). dropBlanks removes every
 // space and TAB, quoted ones included; stopAtComment ends the walk at "//".

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "objects/file_io.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -81,18 +80,6 @@ TEST(LabelLog, WatchEntriesAreCutOnCharacterBoundaries) {
   EXPECT_EQ(log.GetCount("ev\\" + wide + ".png"), -1);
   CountFileView(log, one, "ev\\" + wide + "a.png");
   EXPECT_EQ(log.GetCount("ev\\" + wide + "a.png"), 1);
-}
-
-TEST(FileIO, LinesEndAtCrLfLfOrCr) {
-  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},
-      {"a\rb\r\r\n", {"a", "b", ""}},
-      {"\n\n", {"", ""}},
-  };
-  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitTextLines(text), lines) << text;
 }
 
 }  // namespace

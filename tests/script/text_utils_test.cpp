@@ -11,6 +11,18 @@ namespace {
 using text::operator""_sj;
 using List = std::vector<std::string>;
 
+TEST(SplitTextLines, LinesEndAtCrLfLfOrCr) {
+  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r\r\n", {"a", "b", ""}},
+      {"\n\n", {"", ""}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitTextLines(text), lines) << text;
+}
+
 TEST(SplitList, PiecesQuotesDepthAndPadding) {
   struct Case {
     char sep;
