@@ -187,28 +187,19 @@ void TDSound::SaveToStream(MemoryStream& out) {
 
 bool TDSound::LoadFromStream(MemoryStream& in) {
   ClearAll();
-  bool ok = true;
-  for (int i = 0; i < count_; ++i) {
-    EffectRecord r;
-    const RecordRead read = ReadRecord(in, r);
-    if (read == RecordRead::kShort) return false;
-    if (read == RecordRead::kDamaged) {
-      ok = false;
-      continue;
-    }
+  return ReadRecords<EffectRecord>(in, count_, [this](int i, EffectRecord& r) {
     // Outside input: numbers that index tables or set volumes are clamped.
     r.group = ClampGroup(r.group);
     r.volume = std::clamp(r.volume, 0, 255);
     r.reserved = 0;
-    if (r.transient) continue;
+    if (r.transient) return;
     channels_[i].record = r;
     channels_[i].record.state = 0;
     if (!r.name.empty()) Load(i, r.name, r.group, true);
     SetVolume(i, r.volume);
     if (r.state == 2) Play(i, false);
     if (r.state == 3) Play(i, true);
-  }
-  return ok;
+  });
 }
 
 void TDSound::ApplyDeferred() {

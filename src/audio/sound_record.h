@@ -73,17 +73,26 @@ class RecordIo {
 void Serialize(RecordIo& io, EffectRecord& r);
 void Serialize(RecordIo& io, StreamRecord& r);
 
-enum class RecordRead { kOk, kDamaged, kShort };
-
-// Reads one record of kind R (its kSize bytes) from in: kShort when fewer
-// bytes remain, kDamaged when a field is out of its range.
-template <typename R>
-RecordRead ReadRecord(MemoryStream& in, R& r) {
-  uint8_t raw[R::kSize];
-  if (!in.ReadExact(raw, sizeof raw)) return RecordRead::kShort;
-  RecordIo io(std::span<const uint8_t>(raw, sizeof raw));
-  Serialize(io, r);
-  return io.Ok() ? RecordRead::kOk : RecordRead::kDamaged;
+// Reads count records of kind R (R::kSize bytes each) from in in turn and
+// hands each readable one to restore(index, record). False when the stream
+// ends early (the records left are not read) or a record has a field out of
+// its range (that record is skipped).
+template <typename R, typename Restore>
+bool ReadRecords(MemoryStream& in, int count, Restore&& restore) {
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    uint8_t raw[R::kSize];
+    if (!in.ReadExact(raw, sizeof raw)) return false;
+    RecordIo io(std::span<const uint8_t>(raw, sizeof raw));
+    R r;
+    Serialize(io, r);
+    if (!io.Ok()) {
+      ok = false;
+      continue;
+    }
+    restore(i, r);
+  }
+  return ok;
 }
 
 template <typename R>

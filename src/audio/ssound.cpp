@@ -256,18 +256,10 @@ void SanitizeStreamRecord(StreamRecord& r) {
 
 bool TSSound::LoadFromStream(MemoryStream& in) {
   ClearAll();
-  bool ok = true;
-  for (int i = 0; i < kChannels; ++i) {
-    StreamRecord r;
-    const RecordRead read = ReadRecord(in, r);
-    if (read == RecordRead::kShort) return false;
-    if (read == RecordRead::kDamaged) {
-      ok = false;
-      continue;
-    }
+  return ReadRecords<StreamRecord>(in, kChannels, [this](int i, StreamRecord& r) {
     SanitizeStreamRecord(r);
     records_[i].unused = r.unused;
-    if (r.state == 0) continue;
+    if (r.state == 0) return;
     Load(i, r.name, r.group, true, 0);
     Seek(i, static_cast<int>(std::lround(r.position * 1000.0)));
     SetVolume(i, 0, 0);
@@ -275,8 +267,7 @@ bool TSSound::LoadFromStream(MemoryStream& in) {
     for (int b = 0; b < StreamRecord::kBands; ++b) decoders_[i]->SetBand(b, 0, r.bands[b]);
     if (r.state == 2) Play(i, false);
     if (r.state == 3) Play(i, true);
-  }
-  return ok;
+  });
 }
 
 void TSSound::ApplyDeferred() {
