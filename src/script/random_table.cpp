@@ -17,13 +17,9 @@ void RandomTable::Generate() {
   cursor_ = 0;
 }
 
-void RandomTable::Replace(std::span<const uint8_t> bytes) {
-  const size_t n = bytes.size() / 4 < kSize ? bytes.size() / 4 : size_t{kSize};
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* b = bytes.data() + i * 4;
-    values_[i] = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                                      uint32_t{b[3]} << 24);
-  }
+void RandomTable::Replace(MemoryStream& stream) {
+  for (int32_t& v : values_)
+    if (!stream.ReadLE(v)) break;
   cursor_ = 0;
 }
 
@@ -41,7 +37,7 @@ bool LoadRandomTableFile() {
   try {
     auto stream = OpenGameFile("system\\etc\\RandomTable.dat");
     if (!stream) return false;
-    GlobalRandomTable().Replace(stream->Bytes());
+    GlobalRandomTable().Replace(*stream);
     return true;
   } catch (const std::exception&) {  // a damaged pack member: the generated table stays
     return false;

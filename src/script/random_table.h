@@ -6,7 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <span>
+
+#include "storage/memory_stream.h"
 
 namespace kel {
 
@@ -20,10 +21,10 @@ class RandomTable {
   // Refills from the generator: s starts at 0; per entry
   // s := s * 134775813 + 1 (mod 2^32), entry := high 32 bits of s * 2147483647.
   void Generate();
-  // The first 4096 bytes (1024 little-endian values) replace the table; a
-  // shorter input replaces the whole values it holds and keeps the rest.
-  // Cursor 0.
-  void Replace(std::span<const uint8_t> bytes);
+  // The first 4096 bytes from the stream's position (1024 little-endian
+  // values) replace the table; a shorter input replaces the whole values it
+  // holds and keeps the rest. Cursor 0.
+  void Replace(MemoryStream& stream);
 
   // Advances the cursor ((cursor + 1) mod 1024) and answers the value there.
   int32_t Next();

@@ -154,13 +154,15 @@ TEST(RandomTable, ReplacedByTheBytesItHolds) {
   bytes[4094] = 0xFF;
   bytes[4095] = 0xFF;
   t.Next();
-  t.Replace(bytes);
+  MemoryStream file(bytes);
+  t.Replace(file);
   EXPECT_EQ(t.Cursor(), 0);
   EXPECT_EQ(t.At(0), 0x12345678);
   EXPECT_EQ(t.At(1023), -1);
   // A short file replaces only its whole values.
   RandomTable shortOne;
-  shortOne.Replace(std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0});
+  MemoryStream shortFile(std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0});
+  shortOne.Replace(shortFile);
   EXPECT_EQ(shortOne.At(0), 1);
   EXPECT_EQ(shortOne.At(1), 67387906);
 }
