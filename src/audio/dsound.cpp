@@ -152,8 +152,7 @@ void TDSound::Swap(int a, int b) {
 }
 
 void TDSound::SetGroupVolume(int group, int volume) {
-  if (group < 0 || group > 255) return;
-  groups_.v[group] = static_cast<uint8_t>(std::clamp(volume, 0, 255));
+  groups_.Set(group, volume);
 }
 
 void TDSound::ApplyGroupVolumes() {

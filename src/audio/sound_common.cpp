@@ -9,6 +9,11 @@ bool gDeferred = false;
 uint32_t gGeneration = 0;
 }  // namespace
 
+void GroupVolumeTable::Set(int group, int volume) {
+  if (group < 0 || group > 255) return;
+  v[group] = static_cast<uint8_t>(std::clamp(volume, 0, 255));
+}
+
 int ClampGroup(int64_t group) { return static_cast<int>(std::clamp<int64_t>(group, 0, 255)); }
 
 int ScaledGroupVolume(int64_t volume, int64_t multiplier) {

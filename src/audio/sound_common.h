@@ -17,6 +17,8 @@ struct GroupVolumeTable {
   std::array<uint8_t, 256> v;
   // A group outside 0–255 reads as group 0.
   int operator[](int group) const { return v[group >= 0 && group < 256 ? group : 0]; }
+  // The volume is limited to 0–255; a group outside 0–255 is ignored.
+  void Set(int group, int volume);
 };
 
 // A group number made safe as a table index: clamped to 0–255.

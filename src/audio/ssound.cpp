@@ -207,8 +207,7 @@ void TSSound::ClearAll() {
 }
 
 void TSSound::SetGroupVolume(int group, int volume) {
-  if (group < 0 || group > 255) return;
-  groups_.v[group] = static_cast<uint8_t>(std::clamp(volume, 0, 255));
+  groups_.Set(group, volume);
 }
 
 void TSSound::ApplyGroupVolumes() {
