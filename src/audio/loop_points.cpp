@@ -35,19 +35,6 @@ double FieldFloat(const std::string& s, double def, bool* ok) {
   return def;
 }
 
-std::vector<std::string_view> Lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r' && s[i] != '\n') continue;
-    lines.push_back(s.substr(start, i - start));
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < s.size()) lines.push_back(s.substr(start));
-  return lines;
-}
-
 }  // namespace
 
 std::array<LoopPoint, kLoopPointCount> ParseLoopPoints(const std::vector<std::string>& comments) {
@@ -55,13 +42,13 @@ std::array<LoopPoint, kLoopPointCount> ParseLoopPoints(const std::vector<std::st
   const std::string* value = nullptr;
   static constexpr std::string_view kName = "COMMENT=";
   for (const std::string& c : comments) {
-    if (c.size() >= kName.size() && text::EqualsNoCase(std::string_view(c).substr(0, 8), kName)) {
+    if (text::StartsWithNoCase(c, kName)) {
       value = &c;
       break;
     }
   }
   if (!value) return points;
-  for (std::string_view line : Lines(std::string_view(*value).substr(kName.size()))) {
+  for (const std::string& line : SplitTextLines(std::string_view(*value).substr(kName.size()))) {
     std::vector<std::string> f = SplitList(',', text::LowerAscii(line), true, 5, true);
     if (f[0] != "*loop") continue;
     int32_t index = FieldInt(f[1], 0);
