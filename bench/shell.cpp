@@ -104,9 +104,9 @@ void BM_EngineTickHeadless(benchmark::State& state) {
     state.SkipWithError(("the demo does not start: " + err.str()).c_str());
     return;
   }
+  int64_t tick = 0;
   for (auto _ : state) {
-    m.clock.Advance(25);
-    m.audio.Advance(25);
+    m.BeginTick(++tick, 25);
     session.HandleEvents();
     benchmark::DoNotOptimize(session.Tick());
   }

@@ -11,6 +11,9 @@
 
 namespace kel {
 
+namespace {
+
+// Reads --input or --answers. False with the message on err.
 bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std::ostream& err) {
   std::vector<uint8_t> bytes;
   if (!platform::DiskFileSystem().ReadFile(file, bytes)) {
@@ -18,6 +21,32 @@ bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std:
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace
+
+void HeadlessMachine::BeginTick(int64_t tick, int tickMs) {
+  clock.Advance(static_cast<uint64_t>(tickMs));
+  audio.Advance(static_cast<uint32_t>(tickMs));
+  input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+}
+
+bool ReadAnswers(const RunOptions& options, platform::ScriptedDialogs& dialogs, std::ostream& err) {
+  if (options.answersFile.empty()) return true;
+  std::string text, why;
+  if (!ReadScriptedFile(options.answersFile, text, err)) return false;
+  if (!dialogs.Parse(text, &why)) {
+    err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool ReportUnansweredDialog(const platform::ScriptedDialogs& dialogs, std::ostream& err) {
+  if (!dialogs.Failed()) return false;
+  err << "kel run: the dialog " << dialogs.FailedKey()
+      << " came up with no answer for it in --answers (" << dialogs.failure() << ")\n";
   return true;
 }
 
@@ -35,24 +64,13 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
     }
   }
   m.input = platform::ScriptedInput(std::move(events));
-  if (!options.answersFile.empty()) {
-    std::string text, why;
-    if (!ReadScriptedFile(options.answersFile, text, err)) return 1;
-    if (!m.dialogs.Parse(text, &why)) {
-      err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
-      return 1;
-    }
-  }
+  if (!ReadAnswers(options, m.dialogs, err)) return 1;
 
   GameSession session(options, m.Platform(), err);
   RunOutputs outputs(options, err);
   int status = 0;
-  uint64_t wallStart = 0, cpuStart = 0, wallUsed = 0, cpuUsed = 0;
-  const bool started = session.Start();
-  if (started) {
-    // The figures of --stats are those of the game's ticks, after start-up.
-    wallStart = platform::SteadyMicros();
-    cpuStart = platform::ProcessCpuMicros();
+  if (session.Start()) {
+    outputs.BeginTicks();
     const int tickMs = options.tickMs > 0 ? options.tickMs : session.FrameTimeMs();
     for (int64_t tick = 1;; ++tick) {
       if (options.frames >= 0 && tick > options.frames) break;
@@ -60,15 +78,11 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
         err << "kel run: stopped after " << kHeadlessTickCap << " ticks: the script did not end\n";
         break;
       }
-      m.clock.Advance(static_cast<uint64_t>(tickMs));
-      m.audio.Advance(static_cast<uint32_t>(tickMs));
-      m.input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+      m.BeginTick(tick, tickMs);
       const bool open = session.HandleEvents();
       const int state = open ? session.Tick() : kStateExit;
       outputs.AfterTick(tick, m.display);
-      if (m.dialogs.Failed()) {
-        err << "kel run: the dialog " << m.dialogs.FailedKey()
-            << " came up with no answer for it in --answers (" << m.dialogs.failure() << ")\n";
+      if (ReportUnansweredDialog(m.dialogs, err)) {
         status = 2;
         break;
       }
@@ -80,14 +94,9 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
         if (state == kStatePlay && session.script().AtScriptEnd()) break;
       }
     }
+    outputs.EndTicks();
   }
-  if (started) {
-    wallUsed = platform::SteadyMicros() - wallStart;
-    cpuUsed = platform::ProcessCpuMicros() - cpuStart;
-  }
-  if (status == 0) status = session.Status();
   status = outputs.Finish(session, status);
-  session.Shutdown();
   if (!options.dumpAudio.empty()) {
     std::string why;
     if (!m.audio.WriteWav(options.dumpAudio, &why)) {
@@ -95,7 +104,7 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
       if (status == 0) status = 2;
     }
   }
-  if (options.stats && started) outputs.Stats(session, wallUsed, cpuUsed);
+  outputs.Stats(session);
   return status;
 }
 

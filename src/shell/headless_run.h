@@ -32,6 +32,9 @@ struct HeadlessMachine {
     p.audio = &audio;
     return p;
   }
+  // The start of tick number tick (from 1): time moves on by tickMs, sound
+  // is mixed up to then, and the tick's scripted events arrive.
+  void BeginTick(int64_t tick, int tickMs);
 };
 
 // Exit status: 0 the game ended or the tick count was reached; 1 a bad
@@ -40,8 +43,10 @@ struct HeadlessMachine {
 // written; 3 a script error was reported (the logged lines on err as UTF-8).
 int RunHeadless(const RunOptions& options, std::ostream& err);
 
-// Reads --input and --answers (shared with windowed runs). False with the
-// message on err.
-bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std::ostream& err);
+// Shared with windowed runs: reads --answers into dialogs (nothing without
+// it), false with the message on err; and after a tick, true with the message
+// on err once a dialog came up that the answers had no answer for.
+bool ReadAnswers(const RunOptions& options, platform::ScriptedDialogs& dialogs, std::ostream& err);
+bool ReportUnansweredDialog(const platform::ScriptedDialogs& dialogs, std::ostream& err);
 
 }  // namespace kel

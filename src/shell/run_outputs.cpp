@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "script/calculation.h"
 #include "script/interpreter.h"
@@ -10,6 +11,17 @@
 #include "shell/game_session.h"
 
 namespace kel {
+
+void RunOutputs::BeginTicks() {
+  ticked_ = true;
+  wallStart_ = platform::SteadyMicros();
+  cpuStart_ = platform::ProcessCpuMicros();
+}
+
+void RunOutputs::EndTicks() {
+  wallUsed_ = platform::SteadyMicros() - wallStart_;
+  cpuUsed_ = platform::ProcessCpuMicros() - cpuStart_;
+}
 
 void RunOutputs::AfterTick(int64_t tick, const platform::Display& display) {
   lastTick_ = tick;
@@ -24,6 +36,7 @@ void RunOutputs::AfterTick(int64_t tick, const platform::Display& display) {
 }
 
 int RunOutputs::Finish(GameSession& session, int status) {
+  if (status == 0) status = session.Status();
   for (const FrameDump& d : options_.dumpFrames) {
     if (d.tick <= lastTick_) continue;
     err_ << "kel run: --dump-frame " << d.tick << ":" << d.file.string()
@@ -42,12 +55,14 @@ int RunOutputs::Finish(GameSession& session, int status) {
       failed_ = true;
     }
   }
+  session.Shutdown();
   return failed_ && status == 0 ? 2 : status;
 }
 
-void RunOutputs::Stats(const GameSession& session, uint64_t wallMicros, uint64_t cpuMicros) const {
+void RunOutputs::Stats(const GameSession& session) const {
+  if (!options_.stats || !ticked_) return;
   const int64_t ticks = session.ticks();
-  const double seconds = static_cast<double>(wallMicros) / 1e6;
+  const double seconds = static_cast<double>(wallUsed_) / 1e6;
   char line[256];
   std::snprintf(
       line, sizeof line,
@@ -55,7 +70,7 @@ void RunOutputs::Stats(const GameSession& session, uint64_t wallMicros, uint64_t
       "first frame after %.1f ms, first picture after %.1f ms\n",
       static_cast<long long>(ticks), seconds,
       seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0,
-      ticks > 0 ? static_cast<double>(cpuMicros) / 1000.0 / static_cast<double>(ticks) : 0.0,
+      ticks > 0 ? static_cast<double>(cpuUsed_) / 1000.0 / static_cast<double>(ticks) : 0.0,
       static_cast<double>(session.firstFrameMicros()) / 1000.0,
       static_cast<double>(session.firstPictureMicros()) / 1000.0);
   err_ << line;

@@ -15,20 +15,28 @@ class RunOutputs {
  public:
   RunOutputs(const RunOptions& options, std::ostream& err) : options_(options), err_(err) {}
 
+  // The figures of --stats are those of the game's ticks, after start-up:
+  // the ticks begin and end here.
+  void BeginTicks();
+  void EndTicks();
   // After tick number tick: the frames asked for at it.
   void AfterTick(int64_t tick, const platform::Display& display);
-  // At the end of the run (the session still alive): the variables, and a
-  // word about frames never reached. Returns status, made 2 when it was 0
-  // and something asked for could not be written.
+  // At the end of the run: the variables, a word about frames never reached,
+  // then the session's shutdown. Returns the exit status: status when it is
+  // not 0, else the session's, made 2 when that is 0 and something asked for
+  // could not be written.
   int Finish(GameSession& session, int status);
-  // --stats: ticks, ticks per second, processor time per tick, first frame.
-  void Stats(const GameSession& session, uint64_t wallMicros, uint64_t cpuMicros) const;
+  // --stats, when asked for and the game ticked: ticks, ticks per second,
+  // processor time per tick, first frame.
+  void Stats(const GameSession& session) const;
 
  private:
   const RunOptions& options_;
   std::ostream& err_;
   bool failed_ = false;
   int64_t lastTick_ = 0;
+  bool ticked_ = false;  // BeginTicks was called
+  uint64_t wallStart_ = 0, cpuStart_ = 0, wallUsed_ = 0, cpuUsed_ = 0;
 };
 
 }  // namespace kel

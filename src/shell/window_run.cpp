@@ -32,14 +32,7 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   }
 
   platform::ScriptedDialogs scripted;
-  if (!options.answersFile.empty()) {
-    std::string text;
-    if (!ReadScriptedFile(options.answersFile, text, err)) return 1;
-    if (!scripted.Parse(text, &why)) {
-      err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
-      return 1;
-    }
-  }
+  if (!ReadAnswers(options, scripted, err)) return 1;
 
   std::unique_ptr<platform::SdlPlatform> sdl = platform::SdlPlatform::Create(&why);
   if (!sdl) {
@@ -65,35 +58,24 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   GameSession session(options, p, err);
   RunOutputs outputs(options, err);
   int status = 0;
-  uint64_t wallStart = 0, cpuStart = 0, wallUsed = 0, cpuUsed = 0;
-  const bool started = session.Start();
-  if (started) {
-    // The figures of --stats are those of the game's ticks, after start-up.
-    wallStart = platform::SteadyMicros();
-    cpuStart = platform::ProcessCpuMicros();
+  if (session.Start()) {
+    outputs.BeginTicks();
     while (true) {
       if (options.frames >= 0 && session.ticks() >= options.frames) break;
       if (!session.HandleEvents()) break;
       const int64_t before = session.ticks();
       const int state = session.Tick();
       if (session.ticks() != before) outputs.AfterTick(session.ticks(), sdl->window());
-      if (scripted.Failed()) {
-        err << "kel run: the dialog " << scripted.FailedKey()
-            << " came up with no answer for it in --answers (" << scripted.failure() << ")\n";
+      if (ReportUnansweredDialog(scripted, err)) {
         status = 2;
         break;
       }
       if (session.failed() || state == kStateExit) break;
     }
+    outputs.EndTicks();
   }
-  if (started) {
-    wallUsed = platform::SteadyMicros() - wallStart;
-    cpuUsed = platform::ProcessCpuMicros() - cpuStart;
-  }
-  if (status == 0) status = session.Status();
   status = outputs.Finish(session, status);
-  session.Shutdown();
-  if (options.stats && started) outputs.Stats(session, wallUsed, cpuUsed);
+  outputs.Stats(session);
   return status;
 }
 

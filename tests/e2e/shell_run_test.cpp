@@ -275,7 +275,8 @@ TEST(ShellRun, TheCloseQuestionInAHeadlessRun) {
 
 TEST(ShellRun, TheDemoPlaysHeadlessAndInAWindow) {
   const fs::path demo = fs::path(KEL_BINARY).parent_path() / "demo";
-  if (!fs::is_directory(demo)) GTEST_SKIP() << "the demo is not built";
+  // The build folder has a demo folder of its own before the game is built.
+  if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
   TempDir saves;
   RunResult r =
       RunKel({"run", "--headless", "--save-dir", (saves.path() / "s").string(), demo.string()});
@@ -283,6 +284,21 @@ TEST(ShellRun, TheDemoPlaysHeadlessAndInAWindow) {
   EXPECT_TRUE(fs::is_directory(saves.path() / "s"));
   r = RunKel({"run", "--frames", "20", "--save-dir", (saves.path() / "s").string(), demo.string()});
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(ShellRun, StatsCountTheGamesTicksWhenAskedFor) {
+  TempDir dir;
+  const fs::path game = NewGame(dir);
+  RunResult r = RunKel({"run", "--headless", "--frames", "30", "--stats", game.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("kel: 30 ticks in "), std::string::npos) << r.err;
+  r = RunKel({"run", "--headless", "--frames", "30", game.string()});
+  EXPECT_EQ(r.err.find(" ticks in "), std::string::npos) << r.err;
+  // A game that never started has no ticks to tell of.
+  fs::remove_all(game / "GameData");
+  r = RunKel({"run", "--headless", "--frames", "30", "--stats", game.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find(" ticks in "), std::string::npos) << r.err;
 }
 
 TEST(ShellRun, TheSoundOutputOfAHeadlessRun) {
