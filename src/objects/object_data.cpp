@@ -7,8 +7,6 @@
 
 namespace kel {
 
-int32_t ObjectNameHash(std::string_view name) { return WeightedHash(text::LowerAscii(name)); }
-
 int ChannelOfName(std::string_view name) {
   const size_t comma = name.find(',');
   if (comma == std::string_view::npos) return 0;
@@ -20,7 +18,7 @@ int ChannelOfName(std::string_view name) {
 // ---- TKelObjectDataCustom ----
 
 TKelObjectDataCustom::TKelObjectDataCustom(std::string name, uint8_t kind)
-    : Name(std::move(name)), Kind(kind), Group(GroupOfKind(kind)), NameHash(ObjectNameHash(Name)) {}
+    : Name(std::move(name)), Kind(kind), Group(GroupOfKind(kind)), NameHash(NameHashNoCase(Name)) {}
 
 void TKelObjectDataCustom::Reset() {
   OffsetX = 0;

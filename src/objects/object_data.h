@@ -14,9 +14,6 @@
 
 namespace kel {
 
-// WeightedHash of the ASCII-lower-cased name (0 for an empty name).
-int32_t ObjectNameHash(std::string_view name);
-
 // The second comma-separated piece of an object name as an integer; 0 when it
 // is missing or not a number ("snd,3" gives 3).
 int ChannelOfName(std::string_view name);

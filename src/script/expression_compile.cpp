@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "script/expression_program.h"
+#include "script/text_utils.h"
 #include "script/value_text.h"
-#include "script/variable_table.h"
 #include "script/word_buf.h"
 #include "text/cp932.h"
 
@@ -349,7 +349,7 @@ void ParseReferenceOperand(std::string_view token, ExprOperand& out) {
   TWordBuf buf;
   ParseCall(buf, token, ",");
   out.name.assign(buf.Word(0));
-  out.nameHash = VariableNameHash(out.name);
+  out.nameHash = NameHashNoCase(out.name);
   out.subscripts.clear();
   for (int k = 1; k < buf.Count; ++k) out.subscripts.emplace_back(buf.Word(k));
   // A record that overflowed had more subscripts than any reference may use.

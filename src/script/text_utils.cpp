@@ -93,6 +93,8 @@ int32_t WeightedHash(std::string_view s) {
   return static_cast<int32_t>(h);
 }
 
+int32_t NameHashNoCase(std::string_view name) { return WeightedHash(text::LowerAscii(name)); }
+
 int ParseBool(std::string_view s, int def) {
   if (text::EqualsNoCase(s, "FALSE")) return 0;
   if (text::EqualsNoCase(s, "TRUE")) return 1;

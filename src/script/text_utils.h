@@ -30,6 +30,9 @@ int32_t PackLetters(std::string_view s);
 // Sum over the bytes of byte * ((position + 1) mod 256), wrapping. Callers
 // lower-case the text first where case must not matter.
 int32_t WeightedHash(std::string_view s);
+// WeightedHash of the ASCII-lower-cased name: the key that lookups of
+// variables and objects by name (any case) compare before the name text.
+int32_t NameHashNoCase(std::string_view name);
 
 // 0 for "FALSE", 1 for "TRUE" (either ignoring case), else def.
 int ParseBool(std::string_view s, int def);

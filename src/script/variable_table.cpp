@@ -12,8 +12,6 @@ namespace kel {
 
 using text::operator""_sj;
 
-int32_t VariableNameHash(std::string_view name) { return WeightedHash(text::LowerAscii(name)); }
-
 TValue::~TValue() { Clear(); }
 
 void TValue::Report(std::string_view message, std::string_view name) const {
@@ -24,7 +22,7 @@ void TValue::Report(std::string_view message, std::string_view name) const {
 }
 
 int TValue::FindVariable(std::string_view name, int32_t scope) const {
-  return FindVariable(name, VariableNameHash(name), scope);
+  return FindVariable(name, NameHashNoCase(name), scope);
 }
 
 int TValue::FindVariable(std::string_view name, int32_t hash, int32_t scope) const {
@@ -42,7 +40,7 @@ bool TValue::Declare(std::string_view name, std::string_view objectType, bool no
   static const std::string kTooLarge = "配列の要素数が大きすぎます:"_sj;
   if (name.empty() || elementKind > kValueObject) return false;
   if (scope < INT16_MIN || scope > INT16_MAX) return false;
-  int32_t hash = VariableNameHash(name);
+  int32_t hash = NameHashNoCase(name);
   if (FindVariable(name, hash, scope) >= 0) return false;
   auto data = std::make_unique<TValueData>();
   data->array =

@@ -21,10 +21,6 @@ inline constexpr uint16_t kVarWrite = 2;
 inline constexpr uint16_t kVarUndeclare = 4;
 inline constexpr uint16_t kVarAllFlags = 7;
 
-// WeightedHash of the ASCII-lower-cased name: the key every lookup compares
-// before the name text.
-int32_t VariableNameHash(std::string_view name);
-
 struct TValueData {
   int16_t scope = 0;  // subroutine level; 0 in the system and global tables
   uint16_t flags = kVarAllFlags;
@@ -58,7 +54,7 @@ class TValue {
   ValueObjectHooks* ObjectHooks() const { return hooks_; }
 
   // Index of the first variable with this scope whose name equals name
-  // ignoring ASCII case, or -1. hash is VariableNameHash(name).
+  // ignoring ASCII case, or -1. hash is NameHashNoCase(name).
   int FindVariable(std::string_view name, int32_t scope) const;
   int FindVariable(std::string_view name, int32_t hash, int32_t scope) const;
 
