@@ -53,16 +53,12 @@ void TFilePack::ReadDirectory(platform::ReadableFile& f) {
   records_.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     std::string stored;
-    uint8_t rec[kPackRecordSize];
-    if (!TryReadStr16(s, stored) || !s.ReadExact(rec, kPackRecordSize))
-      throw StorageError(DamageText(file_, "the directory is cut short"));
     PackRecord r;
-    std::memcpy(&r.offset, rec, 8);
-    std::memcpy(&r.length, rec + 8, 4);
-    std::memcpy(&r.reserved, rec + 12, 4);
-    std::memcpy(&r.packed, rec + 16, 4);
-    std::memcpy(&r.scrambled, rec + 20, 4);
-    std::memcpy(&r.checksum, rec + 24, 4);
+    // The fields in the order PackWriter writes them.
+    if (!TryReadStr16(s, stored) || !s.ReadLE(r.offset) || !s.ReadLE(r.length) ||
+        !s.ReadLE(r.reserved) || !s.ReadLE(r.packed) || !s.ReadLE(r.scrambled) ||
+        !s.ReadLE(r.checksum))
+      throw StorageError(DamageText(file_, "the directory is cut short"));
     names_.push_back(ScrambleText(stored));
     records_.push_back(r);
     firstIndex_.emplace(names_.back(), i);
