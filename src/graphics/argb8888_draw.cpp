@@ -192,7 +192,7 @@ bool FadeBox(const TARGB8888& a, const TARGB8888& dest, const TARGB8888& b, floa
     return false;
   s.right = std::min(s.right, static_cast<float>(b.Width()));
   s.bottom = std::min(s.bottom, static_cast<float>(b.Height()));
-  if (!(s.right - s.left >= 1) || !(s.bottom - s.top >= 1)) return false;
+  if (TooSmall(s)) return false;
   box = BoxOf(dx, dy, s, std::min(a.Width(), b.Width()), std::min(a.Height(), b.Height()),
               dest.Width(), dest.Height());
   return box.w >= 2 && box.h >= 1;

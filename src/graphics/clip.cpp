@@ -17,33 +17,37 @@ float Lerp(double g, double a0, double a1, double b0, double b1) {
   return static_cast<float>(((g - a0) * b1 + (a1 - g) * b0) / (a1 - a0));
 }
 
+// Clips [a0, a1] to [0, limit] and moves b0, b1 along with it.
+void ClipAxis(float& a0, float& a1, float& b0, float& b1, int limit) {
+  const float o0 = a0, o1 = a1, p0 = b0, p1 = b1;
+  if (o0 < 0) {
+    b0 = Lerp(0, o0, o1, p0, p1);
+    a0 = 0;
+  }
+  if (o1 > limit) {
+    b1 = Lerp(limit, o0, o1, p0, p1);
+    a1 = static_cast<float>(limit);
+  }
+}
+
 // Clips a to [0, w] x [0, h] and moves the edges of b along with it.
 void ClipAlong(FloatRect& a, FloatRect& b, int w, int h) {
-  const FloatRect oa = a, ob = b;
-  if (oa.left < 0) {
-    b.left = Lerp(0, oa.left, oa.right, ob.left, ob.right);
-    a.left = 0;
-  }
-  if (oa.right > w) {
-    b.right = Lerp(w, oa.left, oa.right, ob.left, ob.right);
-    a.right = static_cast<float>(w);
-  }
-  if (oa.top < 0) {
-    b.top = Lerp(0, oa.top, oa.bottom, ob.top, ob.bottom);
-    a.top = 0;
-  }
-  if (oa.bottom > h) {
-    b.bottom = Lerp(h, oa.top, oa.bottom, ob.top, ob.bottom);
-    a.bottom = static_cast<float>(h);
-  }
+  ClipAxis(a.left, a.right, b.left, b.right, w);
+  ClipAxis(a.top, a.bottom, b.top, b.bottom, h);
+}
+
+// Wholly beyond a w x h surface.
+bool Outside(const FloatRect& r, int w, int h) {
+  return r.left > w || r.top > h || r.right < 0 || r.bottom < 0;
 }
 
 }  // namespace
 
+bool TooSmall(const FloatRect& r) { return !(r.right - r.left >= 1) || !(r.bottom - r.top >= 1); }
+
 bool PlainClip(float& dx, float& dy, FloatRect& s, int sw, int sh, int dw, int dh) {
   Order(s);
-  if (!(s.right - s.left >= 1) || !(s.bottom - s.top >= 1)) return false;
-  if (s.left > sw || s.top > sh || s.right < 0 || s.bottom < 0) return false;
+  if (TooSmall(s) || Outside(s, sw, sh)) return false;
   if (s.left < 0) {
     dx -= s.left;
     s.left = 0;
@@ -65,30 +69,25 @@ bool PlainClip(float& dx, float& dy, FloatRect& s, int sw, int sh, int dw, int d
   }
   if (dx + (s.right - s.left) > dw) s.right -= dx + (s.right - s.left) - dw;
   if (dy + (s.bottom - s.top) > dh) s.bottom -= dy + (s.bottom - s.top) - dh;
-  return s.right - s.left >= 1 && s.bottom - s.top >= 1;
+  return !TooSmall(s);
 }
 
 bool ReceiverClip(FloatRect& r, int w, int h) {
   Order(r);
-  if (!(r.right - r.left >= 1) || !(r.bottom - r.top >= 1)) return false;
+  if (TooSmall(r)) return false;
   r.left = std::max(0.0f, r.left);
   r.top = std::max(0.0f, r.top);
   r.right = std::min(static_cast<float>(w), r.right);
   r.bottom = std::min(static_cast<float>(h), r.bottom);
-  if (r.left > w || r.top > h || r.right < 0 || r.bottom < 0) return false;
-  return true;
+  return !Outside(r, w, h);
 }
 
 bool StretchClip(FloatRect& d, FloatRect& s, int sw, int sh, int dw, int dh) {
   Order(d);
   Order(s);
-  if (!(d.right - d.left >= 1) || !(d.bottom - d.top >= 1)) return false;
-  if (!(s.right - s.left >= 1) || !(s.bottom - s.top >= 1)) return false;
-  if (d.left > dw || d.top > dh || d.right < 0 || d.bottom < 0) return false;
+  if (TooSmall(d) || TooSmall(s) || Outside(d, dw, dh)) return false;
   ClipAlong(d, s, dw, dh);
-  if (!(d.right - d.left >= 1) || !(d.bottom - d.top >= 1)) return false;
-  if (!(s.right - s.left >= 1) || !(s.bottom - s.top >= 1)) return false;
-  if (s.left > sw || s.top > sh || s.right < 0 || s.bottom < 0) return false;
+  if (TooSmall(d) || TooSmall(s) || Outside(s, sw, sh)) return false;
   ClipAlong(s, d, sw, sh);
   return true;
 }

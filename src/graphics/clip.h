@@ -13,6 +13,9 @@ struct ClipBox {
   int sx = 0, sy = 0, x = 0, y = 0, w = 0, h = 0;
 };
 
+// Less than one pixel across either way (a NaN extent counts as none).
+bool TooSmall(const FloatRect& r);
+
 // Plain clipping of a source rectangle drawn at (dx, dy), for a source of
 // sw x sh and a destination of dw x dh. On success src and dx, dy are clipped.
 bool PlainClip(float& dx, float& dy, FloatRect& src, int sw, int sh, int dw, int dh);

@@ -312,6 +312,37 @@ TEST(PixelOps, StretchSamplesNearestLower) {
   EXPECT_EQ(d.Pixel(32, 0), 0u);  // the odd last column stays undrawn
 }
 
+// A stretch clipped at one surface's edge moves the other rectangle's edge
+// along the same line. The source's column x holds x + 1; a stretch writes
+// S' (one lower), so a drawn pixel shows FE and its source column.
+TEST(PixelOps, StretchClippingMovesTheOtherRectangleAlong) {
+  struct Case {
+    const char* name;
+    FloatRect dst, src;
+    const char* columns;  // per destination column: its source column, '.' untouched
+  };
+  const Case cases[] = {
+      // Source 0..10 over -4..16: the visible 0..12 takes source 2..8.
+      {"destination beyond both sides", {-4, 0, 16, 1}, {0, 0, 10, 1}, "223344556677"},
+      // Source -5..10 over 0..6: its part from 0 on lands from 2 on.
+      {"source before its surface", {0, 0, 6, 1}, {-5, 0, 10, 1}, "..0257......"},
+  };
+  TARGB8888 s, d;
+  s.SetSize(10, 1);
+  for (int x = 0; x < 10; ++x) s.SetPixel(x, 0, 0xFF000000u | static_cast<uint32_t>(x + 1));
+  s.UpdateTransparency();
+  for (const Case& c : cases) {
+    MakeSurface(d, 12, 1, 0);
+    s.StretchDraw(&d, c.dst, c.src, 1, 255, 0xFFFFFF, 0, {});
+    std::string got;
+    for (int x = 0; x < 12; ++x) {
+      const uint32_t p = d.Pixel(x, 0);
+      got += p == 0 ? '.' : (p >> 24) == 0xFE ? static_cast<char>('0' + (p & 0xFF)) : '?';
+    }
+    EXPECT_EQ(got, c.columns) << c.name;
+  }
+}
+
 TEST(PixelOps, StretchKeepsTheFractionAndAdvancesOverSkippedRows) {
   test::InterlaceGuard guard;
   TARGB8888 s, d;
