@@ -81,12 +81,6 @@ struct RawFile {
   ~RawFile() { ov_clear(&vf); }
 };
 
-
-void SetAnchor(benchmark::State& state, double anchorSeconds) {
-  state.counters["vs_anchor"] = benchmark::Counter(
-      anchorSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 // The whole file through the decoder, a half buffer at a time.
 void BM_DecodeStream(benchmark::State& state) {
   const std::string& song = Song();
@@ -105,7 +99,7 @@ void BM_DecodeStream(benchmark::State& state) {
     benchmark::DoNotOptimize(half.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  SetAnchor(state, anchor);
+  kel::bench::SetVsAnchor(state, anchor);
 }
 BENCHMARK(BM_DecodeStream)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +129,7 @@ void BM_EightStreams(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(player.MixHalf());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kHalf * 8));
-  SetAnchor(state, anchor);
+  kel::bench::SetVsAnchor(state, anchor);
   // Our seconds per half over the half's duration.
   const double halfSeconds = static_cast<double>(kHalf) / kel::kBytesPerSecond;
   state.counters["cpu_share"] =

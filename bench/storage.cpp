@@ -64,9 +64,7 @@ void Inflate(Bytes& out) {
 
 void Finish(benchmark::State& state, size_t bytes, double anchorSeconds) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  // Our seconds per iteration, from the benchmark's own timing of the loop.
-  state.counters["vs_anchor"] = benchmark::Counter(
-      anchorSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  kel::bench::SetVsAnchor(state, anchorSeconds);
 }
 
 // A packed and scrambled member as the engine reads it: checksum of the
@@ -156,8 +154,7 @@ void BM_IndexedLookup(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
-  state.counters["vs_anchor"] = benchmark::Counter(
-      anchor * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  kel::bench::SetVsAnchor(state, anchor);
 }
 BENCHMARK(BM_IndexedLookup);
 
