@@ -34,8 +34,7 @@ ObjectCommandSet CommandSetOfKind(uint8_t kind) {
 }
 
 void YieldLines(TKelScript& s) {
-  const bool fast = s.RunMode >= 2 && s.RunMode <= 5;
-  if (!fast) s.DrawHold = 2;
+  if (!s.InFastRunMode()) s.DrawHold = 2;
 }
 
 }  // namespace kel

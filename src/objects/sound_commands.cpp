@@ -25,14 +25,6 @@ constexpr int kMaxEqualizerArguments = 17;
 
 int ChannelOf(const Obj& o) { return ChannelOfName(o.Name); }
 
-// The time spent loading must not shorten waits or jump animations: unless in
-// a fast mode, the next tick runs with no elapsed time (TimeFreeze counts down
-// at the start of a tick, so 2 covers exactly the next one).
-void HoldClock(TKelScript& s) {
-  const bool fast = s.RunMode >= 2 && s.RunMode <= 5;
-  if (!fast) s.TimeFreeze = 2;
-}
-
 const std::string& StateText(int state) {
   static const std::array<std::string, 4> kTexts = {"NoFile", "Stop", "Play", "LoopPlay"};
   return kTexts[static_cast<size_t>(std::clamp(state, 0, 3))];
@@ -66,7 +58,7 @@ void StreamLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
   const std::string name = ArgText(s, w, 1);
   TSSound* c = StreamChannelsOf(o);
   if (c && !c->Load(ChannelOf(o), name, kSoundGroupMusic, false, 0)) ReportError(kFailed + name);
-  HoldClock(s);
+  s.FreezeNextTick();  // loading time must not shorten waits or jump animations
 }
 
 void StreamPlay(TKelScript& s, const TWordBuf& w, Obj& o) {
@@ -154,7 +146,7 @@ void EffectLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
   const std::string name = ArgText(s, w, 1);
   TDSound* c = EffectChannelsOf(o);
   if (c && !c->Load(ChannelOf(o), name, kSoundGroupEffect, false)) ReportError(kFailed + name);
-  HoldClock(s);
+  s.FreezeNextTick();  // loading time must not shorten waits or jump animations
 }
 
 void EffectPlay(TKelScript& s, const TWordBuf& w, Obj& o) {

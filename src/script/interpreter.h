@@ -66,6 +66,15 @@ class TKelScript {
   // Starts the game at "@@TOP" of scriptName (the shell calls this).
   void StartGame(std::string_view scriptName);
   void StopModes();
+  // The skip modes (RunMode 2 to 5): many command texts a tick, and neither
+  // the clock nor the drawing is held.
+  bool InFastRunMode() const { return RunMode >= 2 && RunMode <= 5; }
+  // Unless in a fast mode, the next tick's elapsed time counts as 0
+  // (TimeFreeze counts down at the start of a tick, so 2 covers exactly the
+  // next one).
+  void FreezeNextTick() {
+    if (!InFastRunMode()) TimeFreeze = 2;
+  }
   // The pending system action, 0 while a movie plays.
   uint8_t ShellRequest() const { return WaitState == kWaitMovie ? 0 : Request; }
   // The reader is past the last command text and nothing waits.

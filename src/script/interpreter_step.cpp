@@ -16,7 +16,7 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
     SceneSkipActive = true;
     scene_skip_->Update(0xFFFF, elapsed);
   }
-  const bool fast = RunMode >= 2 && RunMode <= 5;
+  const bool fast = InFastRunMode();
   FastMode = fast;
   (void)processInput;
   if (WaitState == kWaitButton || WaitState == kWaitMovie) {
