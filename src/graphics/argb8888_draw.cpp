@@ -99,10 +99,14 @@ void TARGB8888::StretchDraw(TARGB8888* dest, const FloatRect& dst_rect, const Fl
   const int y0 = TruncSat(d.top);
   const int n = std::min(dw, dest->width_ - x0) & ~1;
   if (n < 2) return;
-  std::vector<int> cols(n);
+  // The renderer stretches every band of a frame anew: the scratch rows are
+  // kept rather than allocated each time.
+  thread_local std::vector<int> cols;
+  thread_local std::vector<uint32_t> line;
+  cols.resize(static_cast<size_t>(n));
+  line.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     cols[i] = static_cast<int>(std::clamp<int64_t>(sx0 + ((fx + i * xstep) >> 10), 0, width_ - 1));
-  std::vector<uint32_t> line(n);
   const px::Modulation m = px::MakeModulation(multiply & 0xFFFFFF, add & 0xFFFFFF, opacity);
   const PixelKernels& k = Kernels();
   ForRows(y0, RowsOf(y0, dh, window.top, window.bottom), [&](int j) {

@@ -262,21 +262,21 @@ void TARGB8888CellDraw::ComposeFrame(uint32_t background, bool interlace) {
   SetInterlace(false);
 }
 
-void TARGB8888CellDraw::PresentBands(FramePresenter& presenter, bool force) const {
+void TARGB8888CellDraw::PresentBands(FramePresenter& presenter, bool force) {
   if (!target_ || target_->Empty()) return;
   if (force) {
     presenter.PresentFrame(*target_, {}, true);
     return;
   }
-  std::vector<FrameBand> changed;
+  changed_.clear();
   for (int b = 0; b < BandCount(); ++b) {
     if (!bands_[b].prev_changed) continue;
     const int top = b * kBandHeight;
-    changed.push_back({top, std::min(kBandHeight, height_ - top)});
+    changed_.push_back({top, std::min(kBandHeight, height_ - top)});
   }
-  if (changed.empty()) return;
-  if (static_cast<int>(changed.size()) < BandCount() * 2 / 3)
-    presenter.PresentFrame(*target_, changed, false);
+  if (changed_.empty()) return;
+  if (static_cast<int>(changed_.size()) < BandCount() * 2 / 3)
+    presenter.PresentFrame(*target_, changed_, false);
   else
     presenter.PresentFrame(*target_, {}, true);
 }

@@ -69,7 +69,7 @@ class TARGB8888CellDraw {
   // Hands the frame to the presenter: the whole screen with force or when two
   // thirds of the bands or more changed, else each changed band; nothing when
   // no band changed.
-  void PresentBands(FramePresenter& presenter, bool force) const;
+  void PresentBands(FramePresenter& presenter, bool force);
 
   // Inspection (diagnostics and tests): the state after the last ComposeFrame.
   int BandCount() const { return static_cast<int>(bands_.size()); }
@@ -95,6 +95,7 @@ class TARGB8888CellDraw {
   TARGB8888 back_;
   std::vector<CellCommand> queue_;
   std::vector<Band> bands_;
+  std::vector<FrameBand> changed_;  // PresentBands' list, kept to spare an allocation a frame
 };
 
 }  // namespace kel
