@@ -1,8 +1,8 @@
 // The read-position log object (slog, also the predeclared llog) and the
-// file-view log object (flog), on the interpreter's two label logs.
+// file-view log object (flog), on the interpreter's two label logs. The logs
+// fold the case of their keys themselves.
 #include "objects/command_sets.h"
 #include "script/label_log.h"
-#include "text/cp932.h"
 
 namespace kel {
 
@@ -10,13 +10,10 @@ namespace {
 
 using Obj = TKelObjectDataCustom;
 
-std::string LowerArg(TKelScript& s, const TWordBuf& w, int i) {
-  return text::LowerAscii(ArgText(s, w, i));
-}
 uint8_t LockArg(TKelScript& s, const TWordBuf& w) { return ArgInt(s, w, 1) == 1 ? 1 : 0; }
 
 void ReadGet(TKelScript& s, const TWordBuf& w, Obj&) {
-  s.SetResultInt(s.ReadLog.GetCount(LowerArg(s, w, 1)));
+  s.SetResultInt(s.ReadLog.GetCount(ArgText(s, w, 1)));
 }
 void ReadSet(TKelScript& s, const TWordBuf& w, Obj&) {
   const std::string key = ArgText(s, w, 1);
@@ -33,7 +30,7 @@ void ViewUnwatch(TKelScript& s, const TWordBuf& w, Obj&) {
   RemoveViewFilter(s.ViewFilters, ArgText(s, w, 1));
 }
 void ViewGet(TKelScript& s, const TWordBuf& w, Obj&) {
-  s.SetResultInt(s.ViewLog.GetCount(LowerArg(s, w, 1)));
+  s.SetResultInt(s.ViewLog.GetCount(ArgText(s, w, 1)));
 }
 void ViewSet(TKelScript& s, const TWordBuf& w, Obj&) {
   const std::string name = ArgText(s, w, 1);
