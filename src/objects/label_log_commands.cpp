@@ -10,17 +10,25 @@ namespace {
 
 using Obj = TKelObjectDataCustom;
 
-uint8_t LockArg(TKelScript& s, const TWordBuf& w) { return ArgInt(s, w, 1) == 1 ? 1 : 0; }
-
-void ReadGet(TKelScript& s, const TWordBuf& w, Obj&) {
-  s.SetResultInt(s.ReadLog.GetCount(ArgText(s, w, 1)));
+// The operations both logs have, on the log and lock flag of each.
+template <TLabelLog TKelScript::*Log>
+void Get(TKelScript& s, const TWordBuf& w, Obj&) {
+  s.SetResultInt((s.*Log).GetCount(ArgText(s, w, 1)));
 }
-void ReadSet(TKelScript& s, const TWordBuf& w, Obj&) {
+template <TLabelLog TKelScript::*Log>
+void Set(TKelScript& s, const TWordBuf& w, Obj&) {
   const std::string key = ArgText(s, w, 1);
-  s.ReadLog.SetCount(key, ArgInt(s, w, 2), true);
+  (s.*Log).SetCount(key, ArgInt(s, w, 2), true);
 }
-void ReadClear(TKelScript& s, const TWordBuf&, Obj&) { s.ReadLog.ClearCounts(); }
-void ReadLock(TKelScript& s, const TWordBuf& w, Obj&) { s.ReadLogOff = LockArg(s, w); }
+template <TLabelLog TKelScript::*Log>
+void Clear(TKelScript& s, const TWordBuf&, Obj&) {
+  (s.*Log).ClearCounts();
+}
+template <uint8_t TKelScript::*Off>
+void Lock(TKelScript& s, const TWordBuf& w, Obj&) {
+  s.*Off = ArgInt(s, w, 1) == 1 ? 1 : 0;
+}
+
 void ReadUnlock(TKelScript& s, const TWordBuf&, Obj&) { s.ReadLogOff = 0; }
 
 void ViewWatch(TKelScript& s, const TWordBuf& w, Obj&) {
@@ -29,28 +37,27 @@ void ViewWatch(TKelScript& s, const TWordBuf& w, Obj&) {
 void ViewUnwatch(TKelScript& s, const TWordBuf& w, Obj&) {
   RemoveViewFilter(s.ViewFilters, ArgText(s, w, 1));
 }
-void ViewGet(TKelScript& s, const TWordBuf& w, Obj&) {
-  s.SetResultInt(s.ViewLog.GetCount(ArgText(s, w, 1)));
-}
-void ViewSet(TKelScript& s, const TWordBuf& w, Obj&) {
-  const std::string name = ArgText(s, w, 1);
-  s.ViewLog.SetCount(name, ArgInt(s, w, 2), true);
-}
-void ViewClear(TKelScript& s, const TWordBuf&, Obj&) { s.ViewLog.ClearCounts(); }
-void ViewLock(TKelScript& s, const TWordBuf& w, Obj&) { s.ViewLogOff = LockArg(s, w); }
 void ViewInit(TKelScript& s, const TWordBuf&, Obj&) {
   s.ViewLogOff = 0;
   for (auto& f : s.ViewFilters) f.clear();
 }
 
 constexpr ObjectCommand kSkipLogCommands[] = {
-    {"g"_cmd, ReadGet},   {"s"_cmd, ReadSet},    {"cc"_cmd, ReadClear},
-    {"lk"_cmd, ReadLock}, {"i"_cmd, ReadUnlock},
+    {"g"_cmd, Get<&TKelScript::ReadLog>},
+    {"s"_cmd, Set<&TKelScript::ReadLog>},
+    {"cc"_cmd, Clear<&TKelScript::ReadLog>},
+    {"lk"_cmd, Lock<&TKelScript::ReadLogOff>},
+    {"i"_cmd, ReadUnlock},
 };
 
 constexpr ObjectCommand kFileLogCommands[] = {
-    {"a"_cmd, ViewWatch},  {"d"_cmd, ViewUnwatch}, {"g"_cmd, ViewGet},  {"s"_cmd, ViewSet},
-    {"cc"_cmd, ViewClear}, {"lk"_cmd, ViewLock},   {"i"_cmd, ViewInit},
+    {"a"_cmd, ViewWatch},
+    {"d"_cmd, ViewUnwatch},
+    {"g"_cmd, Get<&TKelScript::ViewLog>},
+    {"s"_cmd, Set<&TKelScript::ViewLog>},
+    {"cc"_cmd, Clear<&TKelScript::ViewLog>},
+    {"lk"_cmd, Lock<&TKelScript::ViewLogOff>},
+    {"i"_cmd, ViewInit},
 };
 
 }  // namespace
