@@ -1,5 +1,8 @@
 #include "script/text_utils.h"
 
+#include <algorithm>
+
+#include "storage/system_config.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -35,48 +38,11 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
+// The settings files' splitter is the same one (storage sits below script).
 std::vector<std::string> SplitList(char separator, std::string_view text, bool dropBlanks,
                                    int minCount, bool stopAtComment) {
-  std::vector<std::string> out;
-  std::string piece;
-  bool quoted = false;
-  int depth = 0;
-  bool endedOnSeparator = false;
-  for (size_t i = 0; i < text.size();) {
-    size_t len = CharLength(text, i);
-    if (len == 2) {
-      piece.append(text.substr(i, 2));
-      i += 2;
-      endedOnSeparator = false;
-      continue;
-    }
-    char c = text[i];
-    if (dropBlanks && (c == ' ' || c == '\t')) {
-      ++i;
-      continue;
-    }
-    if (stopAtComment && c == '/' && i + 1 < text.size() && text[i + 1] == '/') break;
-    ++i;
-    endedOnSeparator = false;
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '{' || c == '(' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ')' || c == ']') {
-      --depth;
-    }
-    if (c == separator && depth == 0 && !quoted) {
-      out.push_back(std::move(piece));
-      piece.clear();
-      endedOnSeparator = true;
-      continue;
-    }
-    piece.push_back(c);
-  }
-  if (!piece.empty()) out.push_back(std::move(piece));
-  if (endedOnSeparator) out.emplace_back();
-  while (static_cast<int>(out.size()) < minCount) out.emplace_back();
-  return out;
+  return SplitSettingList(separator, text, dropBlanks, static_cast<size_t>(std::max(minCount, 0)),
+                          stopAtComment);
 }
 
 int32_t PackLetters(std::string_view s) {

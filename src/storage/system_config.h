@@ -109,9 +109,10 @@ void ReadPlayerSettings(TSystemData& record, const MemoryStream& stream,
                         platform::SecretStore* secrets = nullptr);
 void ReadVoiceGroups(TSystemData& record, const MemoryStream& stream);
 
-// SplitList of the settings files: pieces of text at separator outside
-// double quotes and brackets; dropBlanks skips spaces and TABs everywhere,
-// stopAtComment ends the text at "//"; padded with empty pieces to minCount.
+// The list splitter of the settings files (and, through SplitList, of the
+// scripts): pieces of text at separator outside double quotes and brackets;
+// dropBlanks skips spaces and TABs everywhere, stopAtComment ends the text at
+// "//"; padded with empty pieces to minCount.
 std::vector<std::string> SplitSettingList(char separator, std::string_view text, bool dropBlanks,
                                           size_t minCount, bool stopAtComment);
 
