@@ -136,12 +136,8 @@ void TARGB8888::FillRect(uint32_t colour, int mode, const FloatRect& rect, RowWi
 
 void TARGB8888::FillRectEx(uint32_t multiply, uint32_t add, int opacity, int mode,
                            const FloatRect& rect, RowWindow window) {
-  uint32_t c = 0;
-  for (int ch = 0; ch < 3; ++ch) {
-    int v = px::Ch(multiply, ch) + px::Ch(add, ch);
-    c |= static_cast<uint32_t>(std::min(v, 255)) << (8 * ch);
-  }
-  c |= static_cast<uint32_t>(std::clamp(opacity, 0, 255)) << 24;
+  const uint32_t c = px::AddColoursSaturated(multiply, add) |
+                     static_cast<uint32_t>(std::clamp(opacity, 0, 255)) << 24;
   FillRect(c, mode, rect, window);
 }
 

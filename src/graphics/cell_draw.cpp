@@ -4,22 +4,13 @@
 #include <cmath>
 
 #include "graphics/draw_state.h"
+#include "graphics/pixel_math.h"
 
 namespace kel {
 namespace {
 
 bool SameRect(const FloatRect& a, const FloatRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// Per channel min(255, multiply + add), without alpha.
-uint32_t SaturatedColour(uint32_t multiply, uint32_t add) {
-  uint32_t c = 0;
-  for (int ch = 0; ch < 3; ++ch) {
-    uint32_t v = ((multiply >> (8 * ch)) & 0xFF) + ((add >> (8 * ch)) & 0xFF);
-    c |= std::min<uint32_t>(v, 255) << (8 * ch);
-  }
-  return c;
 }
 
 // trunc(depth) as a 64-bit integer, saturated so that the key cannot overflow.
@@ -132,7 +123,7 @@ void TARGB8888CellDraw::ResetBands() {
 // 0 draws nothing, 1 opaque over its rectangle, 2 translucent.
 int TARGB8888CellDraw::Classify(const CellCommand& c) const {
   if (c.opacity <= 0) return 0;
-  const uint32_t colour = SaturatedColour(c.multiply, c.add);
+  const uint32_t colour = px::AddColoursSaturated(c.multiply, c.add);
   const bool full = c.opacity >= 255;
   if (c.type == CellCommand::kFill) {
     switch (c.blend) {

@@ -22,6 +22,16 @@ inline uint32_t Pack(int b, int g, int r, int a) {
 }
 inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// Per colour channel min(255, a + b); the alpha byte is 0.
+inline uint32_t AddColoursSaturated(uint32_t a, uint32_t b) {
+  int ch[3];
+  for (int c = 0; c < 3; ++c) {
+    const int v = Ch(a, c) + Ch(b, c);
+    ch[c] = v > 255 ? 255 : v;
+  }
+  return Pack(ch[0], ch[1], ch[2], 0);
+}
+
 // Modulation of a source pixel: S'c = min(255, floor(Sc * m_c / 256) + k_c).
 // m[3] is the opacity and k[3] is 0.
 struct Modulation {

@@ -131,6 +131,37 @@ TEST(CellDraw, AnOpaqueFullScreenImageHidesEverythingBelowIt) {
   EXPECT_EQ(s.cells.BandCommands(0).size(), 3u);  // background, sprite, cover
 }
 
+// A full-screen fill hides what lies below when its mode and colour make
+// every pixel its own: copy or alpha at full opacity, screen or lighten in
+// white, multiply or darken in black (the colour is min(255, multiply + add)).
+TEST(CellDraw, WhichFullScreenFillsHideWhatLiesBelow) {
+  struct Case {
+    const char* name;
+    int blend, opacity;
+    uint32_t multiply, add;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"copy", 1, 255, 0x123456, 0, true},
+      {"alpha below full opacity", 2, 254, 0x123456, 0, false},
+      {"screen in white made of two halves", 3, 255, 0x808080, 0x808080, true},
+      {"screen short of white", 3, 255, 0xFFFFFE, 0, false},
+      {"multiply in black", 4, 255, 0, 0, true},
+      {"multiply in grey", 4, 255, 0x010101, 0, false},
+      {"difference never", 5, 255, 0xFFFFFF, 0, false},
+      {"lighten in saturated white", 6, 255, 0xFFFFFF, 0x404040, true},
+      {"darken in black", 7, 255, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.cells.QueueDraw(&s.sprite, 255, 2, 0xFFFFFF, 0, 10, s.sprite.Bounds(), 0, 0);
+    s.cells.QueueFill(c.opacity, c.add, c.blend, c.multiply, 20, {0, 0, 200, 120});
+    s.cells.ComposeFrame(0xFF000000, false);
+    // The background fill, the sprite and the cover; or the cover alone.
+    EXPECT_EQ(s.cells.BandCommands(0).size(), c.hides ? 1u : 3u) << c.name;
+  }
+}
+
 TEST(CellDraw, ListsAndQueueHaveLimits) {
   Scene s;
   for (int i = 0; i < 70; ++i)
