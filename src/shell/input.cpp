@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/coords.h"
 #include "shell/key_table.h"
 
 namespace kel {
@@ -10,14 +11,6 @@ namespace kel {
 namespace {
 
 using platform::InputEvent;
-
-// Rounds to the nearest integer, halves to even.
-int RoundHalfEven(double v) {
-  double f = std::floor(v);
-  const double d = v - f;
-  if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
-  return static_cast<int>(f);
-}
 
 uint32_t ButtonBit(platform::MouseButton b) { return 1u << static_cast<int>(b); }
 
@@ -55,8 +48,9 @@ void TInput::MoveTo(int windowX, int windowY) {
   // the last window column of a scaled picture, reads as its nearest edge.
   const double maxX = m.gameWidth > 0 ? m.gameWidth - 1 : 1e9;
   const double maxY = m.gameHeight > 0 ? m.gameHeight - 1 : 1e9;
-  mouseX_ = RoundHalfEven(std::clamp(gx, 0.0, maxX));
-  mouseY_ = RoundHalfEven(std::clamp(gy, 0.0, maxY));
+  // Rounded to nearest, halves to even.
+  mouseX_ = RoundSat(std::clamp(gx, 0.0, maxX));
+  mouseY_ = RoundSat(std::clamp(gy, 0.0, maxY));
 }
 
 void TInput::HandleEvent(const InputEvent& e) {
@@ -147,7 +141,6 @@ void TInput::Poll() {
   const uint64_t now = clock_.NowMs();
   const int64_t elapsed = now > lastPoll_ ? static_cast<int64_t>(now - lastPoll_) : 0;
   lastPoll_ = now;
-  pollTime_ = now;
   prev_ = cur_;
   cur_.reset();
   wheelDelta_ = 0;
@@ -211,13 +204,12 @@ void TInput::Poll() {
   auto keyDown = [&](int left, int right) {
     return keys[static_cast<size_t>(left)] || keys[static_cast<size_t>(right)];
   };
-  const bool pad = active;
   modifiers_ = 0;
-  if (keyDown(platform::kScanLShift, platform::kScanRShift) || (pad && padKeys_[vk::kShift]))
+  if (keyDown(platform::kScanLShift, platform::kScanRShift) || (active && padKeys_[vk::kShift]))
     modifiers_ |= kModShift;
-  if (keyDown(platform::kScanLAlt, platform::kScanRAlt) || (pad && padKeys_[vk::kMenu]))
+  if (keyDown(platform::kScanLAlt, platform::kScanRAlt) || (active && padKeys_[vk::kMenu]))
     modifiers_ |= kModAlt;
-  if (keyDown(platform::kScanLCtrl, platform::kScanRCtrl) || (pad && padKeys_[vk::kControl]))
+  if (keyDown(platform::kScanLCtrl, platform::kScanRCtrl) || (active && padKeys_[vk::kControl]))
     modifiers_ |= kModCtrl;
   if (cur_[kInputLeft]) modifiers_ |= kModLeft;
   if (cur_[kInputRight]) modifiers_ |= kModRight;
@@ -262,7 +254,7 @@ bool TInput::Clicked(int code) const {
 bool TInput::Held(int code) const { return Valid(code) && ModifiersMatch(code) && Cur(code); }
 
 bool TInput::Repeating(int code) const {
-  return Held(code) && pollTime_ - heldSince_[static_cast<size_t>(code & 0x1FF)] >= kRepeatDelayMs;
+  return Held(code) && lastPoll_ - heldSince_[static_cast<size_t>(code & 0x1FF)] >= kRepeatDelayMs;
 }
 
 bool TInput::PressedOrRepeating(int code) const { return Pressed(code) || Repeating(code); }

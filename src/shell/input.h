@@ -97,8 +97,7 @@ class TInput {
 
   std::bitset<kInputCount> cur_, prev_;
   std::array<uint64_t, kInputCount> heldSince_{};
-  uint64_t pollTime_ = 0;
-  uint64_t lastPoll_ = 0;
+  uint64_t lastPoll_ = 0;  // the time of the last snapshot (before it, of the construction)
   int modifiers_ = 0;
 
   int mouseX_ = kNoMousePosition, mouseY_ = kNoMousePosition;
