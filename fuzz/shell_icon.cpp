@@ -10,7 +10,7 @@
 #include "shell/key_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kel::IconImage icon = kel::DecodeIcon({data, size});
+  kel::DecodedImage icon = kel::DecodeIcon({data, size});
   if (icon.ok() &&
       icon.pixels.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height))
     __builtin_trap();

@@ -144,7 +144,7 @@ bool GameSession::LoadIcon() {
   auto file = OpenGameFile("system\\etc\\icon.ico");
   if (!file) return true;  // an icon is optional
   const std::string_view bytes = file->View();
-  IconImage icon = DecodeIcon({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  DecodedImage icon = DecodeIcon({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   if (!icon.ok()) {
     Fail(msg::kIconError, icon.error);
     return false;

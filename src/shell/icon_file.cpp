@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "graphics/image_decode.h"
-
 namespace kel {
 
 namespace {
@@ -19,8 +17,8 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + static_cast<size_t>(i)] = static_cast<uint8_t>(x >> (8 * i));
 }
 
-IconImage Fail(const char* why) {
-  IconImage r;
+DecodedImage Fail(const char* why) {
+  DecodedImage r;
   r.error = why;
   return r;
 }
@@ -28,7 +26,7 @@ IconImage Fail(const char* why) {
 // A bitmap entry: the colour picture of height h followed by the 1-bit mask
 // (1 = transparent). The picture is decoded as a BMP file of the picture
 // alone; the mask then sets the alpha of pictures that carry none.
-IconImage DecodeDib(std::span<const uint8_t> dib) {
+DecodedImage DecodeDib(std::span<const uint8_t> dib) {
   if (dib.size() < 40) return Fail("icon bitmap header cut short");
   const uint32_t headerSize = U32(dib.data());
   if (headerSize < 40 || headerSize > dib.size()) return Fail("icon bitmap header damaged");
@@ -60,13 +58,9 @@ IconImage DecodeDib(std::span<const uint8_t> dib) {
   std::memcpy(bmp.data() + 14, dib.data(), static_cast<size_t>(maskAt));
   Put32(bmp, 14 + 8, static_cast<uint32_t>(h));
   Put32(bmp, 14 + 20, 0);  // image size: computed
-  DecodedImage pic = DecodeBmp(bmp);
-  if (!pic.ok()) return Fail("icon bitmap damaged");
-
-  IconImage out;
-  out.width = pic.width;
-  out.height = pic.height;
-  out.pixels = std::move(pic.pixels);
+  DecodedImage out = DecodeBmp(bmp);
+  if (!out.ok()) return Fail("icon bitmap damaged");
+  out.indices.clear();  // of no use to an icon
   bool anyAlpha = false;
   if (bpp == 32)
     for (uint32_t p : out.pixels) anyAlpha = anyAlpha || (p >> 24) != 0;
@@ -87,7 +81,7 @@ IconImage DecodeDib(std::span<const uint8_t> dib) {
 
 }  // namespace
 
-IconImage DecodeIcon(std::span<const uint8_t> bytes) {
+DecodedImage DecodeIcon(std::span<const uint8_t> bytes) {
   if (bytes.size() < 6 || U16(bytes.data()) != 0 ||
       (U16(bytes.data() + 2) != 1 && U16(bytes.data() + 2) != 2))
     return Fail("not an icon file");
@@ -117,11 +111,7 @@ IconImage DecodeIcon(std::span<const uint8_t> bytes) {
     limits.max_side = kMaxIconSide;
     DecodedImage png = DecodePng(image, limits);
     if (!png.ok()) return Fail("icon picture damaged");
-    IconImage out;
-    out.width = png.width;
-    out.height = png.height;
-    out.pixels = std::move(png.pixels);
-    return out;
+    return png;
   }
   return DecodeDib(image);
 }

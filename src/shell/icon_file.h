@@ -4,20 +4,13 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <string>
-#include <vector>
+
+#include "graphics/image_decode.h"
 
 namespace kel {
 
-struct IconImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, top row first
-  std::string error;             // empty on success
-  bool ok() const { return error.empty(); }
-};
-
+// The picture in 0xAARRGGBB words (no palette indices), or the error.
 // Pictures larger than 1024 per side are refused.
-IconImage DecodeIcon(std::span<const uint8_t> bytes);
+DecodedImage DecodeIcon(std::span<const uint8_t> bytes);
 
 }  // namespace kel

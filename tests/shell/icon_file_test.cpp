@@ -71,7 +71,7 @@ std::string Ico(const std::vector<std::pair<int, std::string>>& images) {
   return f;
 }
 
-IconImage Decode(const std::string& s) {
+DecodedImage Decode(const std::string& s) {
   return DecodeIcon({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
 }
 
@@ -83,11 +83,11 @@ TEST(IconFile, TheLargestPictureWithItsTransparency) {
   std::vector<uint32_t> big(16, 0x80102030);
   big[5] = 0xFFFFFFFF;
   const std::string large = Dib(4, 4, 32, big, std::vector<bool>(16, false));
-  IconImage a = Decode(Ico({{2, small}}));
+  DecodedImage a = Decode(Ico({{2, small}}));
   ASSERT_TRUE(a.ok()) << a.error;
   EXPECT_EQ(a.width, 2);
   EXPECT_EQ(a.pixels, std::vector<uint32_t>({0xFF112233, 0, 0xFF778899, 0xFFAABBCC}));
-  IconImage b = Decode(Ico({{2, small}, {4, large}}));
+  DecodedImage b = Decode(Ico({{2, small}, {4, large}}));
   ASSERT_TRUE(b.ok()) << b.error;
   EXPECT_EQ(b.width, 4);
   EXPECT_EQ(b.pixels[5], 0xFFFFFFFFu);
@@ -96,7 +96,7 @@ TEST(IconFile, TheLargestPictureWithItsTransparency) {
 
 TEST(IconFile, PngPictures) {
   const std::vector<uint32_t> px = {0xFF0000FF, 0x00000000, 0x80FF0000, 0xFF00FF00};
-  IconImage a = Decode(Ico({{2, test::WritePng(2, 2, px)}}));
+  DecodedImage a = Decode(Ico({{2, test::WritePng(2, 2, px)}}));
   ASSERT_TRUE(a.ok()) << a.error;
   EXPECT_EQ(a.pixels, px);
 }
@@ -112,7 +112,7 @@ TEST(IconFile, DamagedFilesAreRefused) {
   huge[22 + 5] = '\x7F';
   for (const std::string& bad : {std::string(), std::string("\0\0\1\0", 4), noPictures, outside,
                                  huge, good.substr(0, good.size() - 30)}) {
-    IconImage r = Decode(bad);
+    DecodedImage r = Decode(bad);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.pixels.empty());
   }
