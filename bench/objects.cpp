@@ -11,30 +11,20 @@
 // (passes per second), so it shows the cost the pass adds per object.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "objects/object_manager.h"
 #include "text/cp932.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Runs f repeatedly for at least minSeconds; answers calls per second.
+// Calls per second of f, which makes callsPerRound calls each time it runs.
 template <typename F>
 double Rate(F&& f, int callsPerRound, double minSeconds) {
-  int64_t done = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    f();
-    done += callsPerRound;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < minSeconds);
-  return static_cast<double>(done) / elapsed;
+  return callsPerRound / kel::bench::SecondsPerCall(f, minSeconds);
 }
 
 // The objects of a game of moderate size: the 41 system objects and some

@@ -5,11 +5,11 @@
 // measured in the same run; vs_anchor = cached / uncached.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench_timing.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
 #include "storage/game_files.h"
@@ -50,16 +50,7 @@ struct Game {
 // Command texts per second, timed over at least minSeconds.
 double Rate(bool cached, double minSeconds) {
   Game g(cached);
-  using Clock = std::chrono::steady_clock;
-  int64_t done = 0;
-  auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    g.script.Step(25, false);
-    done += kLinesPerStep;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < minSeconds);
-  return static_cast<double>(done) / elapsed;
+  return kLinesPerStep / kel::bench::SecondsPerCall([&] { g.script.Step(25, false); }, minSeconds);
 }
 
 void BM_CalCommandTexts(benchmark::State& state) {

@@ -4,10 +4,10 @@
 // defines it), measured in the same run; vs_anchor = cached / uncached.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "script/calculation.h"
 #include "script/error_log.h"
 
@@ -47,17 +47,13 @@ void Declare(TKelCalculation& c) {
 // Evaluations per second of the workload, timed over at least minSeconds.
 double Rate(TKelCalculation& c, const Workload& w, bool cached, double minSeconds) {
   c.SetExpressionCache(cached);
-  using Clock = std::chrono::steady_clock;
-  int64_t done = 0;
-  auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    for (int k = 0; k < 1000; ++k)
-      for (const auto& e : w.exprs) benchmark::DoNotOptimize(c.Evaluate(e, 0));
-    done += 1000 * static_cast<int64_t>(w.exprs.size());
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < minSeconds);
-  return static_cast<double>(done) / elapsed;
+  const double seconds = kel::bench::SecondsPerCall(
+      [&] {
+        for (int k = 0; k < 1000; ++k)
+          for (const auto& e : w.exprs) benchmark::DoNotOptimize(c.Evaluate(e, 0));
+      },
+      minSeconds);
+  return 1000.0 * static_cast<double>(w.exprs.size()) / seconds;
 }
 
 void BM_Evaluate(benchmark::State& state) {
