@@ -2,30 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/bmp_writer.h"
 #include "fixtures/png_writer.h"
 
 namespace kel {
 namespace {
 
-void Put16(std::string& s, uint16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using test::AppendU16;
+using test::AppendU32;
 
 // An icon bitmap: header with doubled height, bottom-up colour rows, then
 // the 1-bit mask (1 = transparent).
 std::string Dib(int w, int h, int bpp, const std::vector<uint32_t>& argb,
                 const std::vector<bool>& transparent) {
   std::string d;
-  Put32(d, 40);
-  Put32(d, static_cast<uint32_t>(w));
-  Put32(d, static_cast<uint32_t>(2 * h));
-  Put16(d, 1);
-  Put16(d, static_cast<uint16_t>(bpp));
-  for (int i = 0; i < 6; ++i) Put32(d, 0);
+  AppendU32(d, 40);
+  AppendU32(d, static_cast<uint32_t>(w));
+  AppendU32(d, static_cast<uint32_t>(2 * h));
+  AppendU16(d, 1);
+  AppendU16(d, static_cast<uint16_t>(bpp));
+  for (int i = 0; i < 6; ++i) AppendU32(d, 0);
   const int stride = (w * bpp + 31) / 32 * 4;
   for (int y = h - 1; y >= 0; --y) {
     std::string row;
@@ -52,19 +48,19 @@ std::string Dib(int w, int h, int bpp, const std::vector<uint32_t>& argb,
 
 std::string Ico(const std::vector<std::pair<int, std::string>>& images) {
   std::string f;
-  Put16(f, 0);
-  Put16(f, 1);
-  Put16(f, static_cast<uint16_t>(images.size()));
+  AppendU16(f, 0);
+  AppendU16(f, 1);
+  AppendU16(f, static_cast<uint16_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (const auto& [side, bytes] : images) {
     f += static_cast<char>(side >= 256 ? 0 : side);
     f += static_cast<char>(side >= 256 ? 0 : side);
     f += '\0';
     f += '\0';
-    Put16(f, 1);
-    Put16(f, 32);
-    Put32(f, static_cast<uint32_t>(bytes.size()));
-    Put32(f, offset);
+    AppendU16(f, 1);
+    AppendU16(f, 32);
+    AppendU32(f, static_cast<uint32_t>(bytes.size()));
+    AppendU32(f, offset);
     offset += static_cast<uint32_t>(bytes.size());
   }
   for (const auto& [side, bytes] : images) f += bytes;
