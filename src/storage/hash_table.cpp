@@ -35,20 +35,18 @@ int32_t THashTable::HashOf(std::string_view name) const {
   return static_cast<int32_t>(WeightedSum(text::LowerAscii(name)) % buckets_.size());
 }
 
-int64_t THashTable::Find(const std::string& lower) {
-  const uint32_t h = WeightedSum(lower);
+int64_t THashTable::Find(const std::string& lower, uint32_t h) {
   for (const auto& slot : cache_)
     if (slot.offset >= 0 && slot.hash == h && slot.name == lower) return slot.offset;
   for (const auto& e : buckets_[h % buckets_.size()])
     if (e.name == lower) {
-      Remember(lower, e.offset);
+      Remember(lower, h, e.offset);
       return e.offset;
     }
   return -1;
 }
 
-void THashTable::Remember(const std::string& lower, int64_t offset) {
-  const uint32_t h = WeightedSum(lower);
+void THashTable::Remember(const std::string& lower, uint32_t h, int64_t offset) {
   for (auto& slot : cache_)
     if (slot.offset >= 0 && slot.hash == h && slot.name == lower) {
       slot.offset = offset;
@@ -61,11 +59,12 @@ void THashTable::Remember(const std::string& lower, int64_t offset) {
 bool THashTable::Add(std::string_view name, const void* data, size_t size) {
   if (count_ >= kMaxEntries) return false;
   std::string lower = text::LowerAscii(name);
-  int64_t offset = Find(lower);
+  const uint32_t h = WeightedSum(lower);
+  int64_t offset = Find(lower, h);
   if (offset < 0) {
     offset = static_cast<int64_t>(data_.size());
-    buckets_[WeightedSum(lower) % buckets_.size()].push_back(Entry{lower, offset});
-    Remember(lower, offset);
+    buckets_[h % buckets_.size()].push_back(Entry{lower, offset});
+    Remember(lower, h, offset);
     ++count_;
   }
   size_t at = static_cast<size_t>(offset);
@@ -75,7 +74,8 @@ bool THashTable::Add(std::string_view name, const void* data, size_t size) {
 }
 
 bool THashTable::Get(std::string_view name, void* dest, size_t size) {
-  int64_t offset = Find(text::LowerAscii(name));
+  const std::string lower = text::LowerAscii(name);
+  int64_t offset = Find(lower, WeightedSum(lower));
   if (offset < 0) return false;
   // A loaded image may place a record at the very end of its data area.
   if (static_cast<uint64_t>(offset) + size > data_.size()) return false;

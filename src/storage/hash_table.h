@@ -70,9 +70,10 @@ class THashTable {
     int64_t offset = -1;
   };
 
-  // The record offset of an already lower-cased name, or -1.
-  int64_t Find(const std::string& lower);
-  void Remember(const std::string& lower, int64_t offset);
+  // The record offset of an already lower-cased name whose WeightedSum is
+  // h, or -1.
+  int64_t Find(const std::string& lower, uint32_t h);
+  void Remember(const std::string& lower, uint32_t h, int64_t offset);
   void LoadBody(MemoryStream& body, int32_t entries, int32_t dataLength);
 
   std::vector<std::vector<Entry>> buckets_;
