@@ -45,11 +45,43 @@ void ReportNumber(TKelScript& s, int32_t value) {
   s.SetResultStr(std::string());
 }
 
-// ---- snd ----
+// ---- Both families: ChannelsOf is StreamChannelsOf or EffectChannelsOf ----
 
-void StreamClear(TKelScript&, const TWordBuf&, Obj& o) {
-  if (TSSound* c = StreamChannelsOf(o)) c->Clear(ChannelOf(o));
+template <auto ChannelsOf>
+void Clear(TKelScript&, const TWordBuf&, Obj& o) {
+  if (auto* c = ChannelsOf(o)) c->Clear(ChannelOf(o));
 }
+
+template <auto ChannelsOf>
+void Play(TKelScript& s, const TWordBuf& w, Obj& o) {
+  const bool loop = ArgInt(s, w, 1) == 1;
+  if (auto* c = ChannelsOf(o)) c->Play(ChannelOf(o), loop);
+}
+
+template <auto ChannelsOf>
+void Stop(TKelScript&, const TWordBuf&, Obj& o) {
+  if (auto* c = ChannelsOf(o)) c->Stop(ChannelOf(o));
+}
+
+template <auto ChannelsOf>
+void FileName(TKelScript& s, const TWordBuf&, Obj& o) {
+  auto* c = ChannelsOf(o);
+  ReportFileName(s, c ? c->GetFileName(ChannelOf(o)) : std::string());
+}
+
+template <auto ChannelsOf>
+void State(TKelScript& s, const TWordBuf&, Obj& o) {
+  auto* c = ChannelsOf(o);
+  ReportState(s, c ? c->GetState(ChannelOf(o)) : 0);
+}
+
+template <auto ChannelsOf>
+void GetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
+  auto* c = ChannelsOf(o);
+  ReportNumber(s, c ? c->GetVolume(ChannelOf(o)) : 255);
+}
+
+// ---- snd ----
 
 void StreamLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
   // The colon after \l is full-width here and ASCII in the dsnd message: both
@@ -59,15 +91,6 @@ void StreamLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
   TSSound* c = StreamChannelsOf(o);
   if (c && !c->Load(ChannelOf(o), name, kSoundGroupMusic, false, 0)) ReportError(kFailed + name);
   s.FreezeNextTick();  // loading time must not shorten waits or jump animations
-}
-
-void StreamPlay(TKelScript& s, const TWordBuf& w, Obj& o) {
-  const bool loop = ArgInt(s, w, 1) == 1;
-  if (TSSound* c = StreamChannelsOf(o)) c->Play(ChannelOf(o), loop);
-}
-
-void StreamStop(TKelScript&, const TWordBuf&, Obj& o) {
-  if (TSSound* c = StreamChannelsOf(o)) c->Stop(ChannelOf(o));
 }
 
 void StreamVolume(TKelScript& s, const TWordBuf& w, Obj& o) {
@@ -113,21 +136,6 @@ void StreamSwap(TKelScript& s, const TWordBuf& w, Obj& o) {
   c->Swap(std::clamp(a, 0, last), std::clamp(b, 0, last));
 }
 
-void StreamFileName(TKelScript& s, const TWordBuf&, Obj& o) {
-  TSSound* c = StreamChannelsOf(o);
-  ReportFileName(s, c ? c->GetFileName(ChannelOf(o)) : std::string());
-}
-
-void StreamState(TKelScript& s, const TWordBuf&, Obj& o) {
-  TSSound* c = StreamChannelsOf(o);
-  ReportState(s, c ? c->GetState(ChannelOf(o)) : 0);
-}
-
-void StreamGetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
-  TSSound* c = StreamChannelsOf(o);
-  ReportNumber(s, c ? c->GetVolume(ChannelOf(o)) : 255);
-}
-
 // Milliseconds heard so far.
 void StreamTime(TKelScript& s, const TWordBuf&, Obj& o) {
   TSSound* c = StreamChannelsOf(o);
@@ -137,25 +145,12 @@ void StreamTime(TKelScript& s, const TWordBuf&, Obj& o) {
 
 // ---- dsnd ----
 
-void EffectClear(TKelScript&, const TWordBuf&, Obj& o) {
-  if (TDSound* c = EffectChannelsOf(o)) c->Clear(ChannelOf(o));
-}
-
 void EffectLoad(TKelScript& s, const TWordBuf& w, Obj& o) {
   static const std::string kFailed = "\\l:サウンドデータのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
   TDSound* c = EffectChannelsOf(o);
   if (c && !c->Load(ChannelOf(o), name, kSoundGroupEffect, false)) ReportError(kFailed + name);
   s.FreezeNextTick();  // loading time must not shorten waits or jump animations
-}
-
-void EffectPlay(TKelScript& s, const TWordBuf& w, Obj& o) {
-  const bool loop = ArgInt(s, w, 1) == 1;
-  if (TDSound* c = EffectChannelsOf(o)) c->Play(ChannelOf(o), loop);
-}
-
-void EffectStop(TKelScript&, const TWordBuf&, Obj& o) {
-  if (TDSound* c = EffectChannelsOf(o)) c->Stop(ChannelOf(o));
 }
 
 // Stored only: it takes effect at the channel's next start.
@@ -170,33 +165,21 @@ void EffectGroupVolumes(TKelScript& s, const TWordBuf& w, Obj& o) {
   if (TDSound* c = EffectChannelsOf(o)) c->SetCurrentGroupVolumes(volume);
 }
 
-void EffectFileName(TKelScript& s, const TWordBuf&, Obj& o) {
-  TDSound* c = EffectChannelsOf(o);
-  ReportFileName(s, c ? c->GetFileName(ChannelOf(o)) : std::string());
-}
-
-void EffectState(TKelScript& s, const TWordBuf&, Obj& o) {
-  TDSound* c = EffectChannelsOf(o);
-  ReportState(s, c ? c->GetState(ChannelOf(o)) : 0);
-}
-
-void EffectGetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
-  TDSound* c = EffectChannelsOf(o);
-  ReportNumber(s, c ? c->GetVolume(ChannelOf(o)) : 255);
-}
+constexpr auto kStream = StreamChannelsOf;
+constexpr auto kEffect = EffectChannelsOf;
 
 constexpr ObjectCommand kSoundCommands[] = {
-    {"i"_cmd, StreamClear},      {"l"_cmd, StreamLoad},         {"p"_cmd, StreamPlay},
-    {"s"_cmd, StreamStop},       {"v"_cmd, StreamVolume},       {"t"_cmd, StreamGroup},
-    {"sk"_cmd, StreamSeek},      {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
-    {"sw"_cmd, StreamSwap},      {"gf"_cmd, StreamFileName},    {"gp"_cmd, StreamState},
-    {"gv"_cmd, StreamGetVolume}, {"gt"_cmd, StreamTime},
+    {"i"_cmd, Clear<kStream>},      {"l"_cmd, StreamLoad},         {"p"_cmd, Play<kStream>},
+    {"s"_cmd, Stop<kStream>},       {"v"_cmd, StreamVolume},       {"t"_cmd, StreamGroup},
+    {"sk"_cmd, StreamSeek},         {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
+    {"sw"_cmd, StreamSwap},         {"gf"_cmd, FileName<kStream>}, {"gp"_cmd, State<kStream>},
+    {"gv"_cmd, GetVolume<kStream>}, {"gt"_cmd, StreamTime},
 };
 
 constexpr ObjectCommand kDirectSoundCommands[] = {
-    {"i"_cmd, EffectClear},     {"l"_cmd, EffectLoad},   {"p"_cmd, EffectPlay},
-    {"s"_cmd, EffectStop},      {"v"_cmd, EffectVolume}, {"mv"_cmd, EffectGroupVolumes},
-    {"gf"_cmd, EffectFileName}, {"gp"_cmd, EffectState}, {"gv"_cmd, EffectGetVolume},
+    {"i"_cmd, Clear<kEffect>},     {"l"_cmd, EffectLoad},      {"p"_cmd, Play<kEffect>},
+    {"s"_cmd, Stop<kEffect>},      {"v"_cmd, EffectVolume},    {"mv"_cmd, EffectGroupVolumes},
+    {"gf"_cmd, FileName<kEffect>}, {"gp"_cmd, State<kEffect>}, {"gv"_cmd, GetVolume<kEffect>},
 };
 
 }  // namespace
