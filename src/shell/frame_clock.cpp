@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/cp932.h"
+#include "shell/text_tokens.h"
 
 namespace kel {
 
@@ -49,28 +49,10 @@ bool CaptionStats::AddTick(int elapsed, int workMs, int fpsLimit, std::string_vi
   busy_ = (busy_ + workMs) / 2;
   captionTime_ += elapsed;
   if (captionTime_ <= 1000) return false;
-  caption.clear();
   const std::string fps = std::to_string(Fps(elapsed, fpsLimit));
   const std::string limit = std::to_string(FrameClock::EffectiveLimit(fpsLimit));
   const std::string cpu = std::to_string(CpuPercent(busy_, fpsLimit));
-  for (size_t i = 0; i < captionTemplate.size();) {
-    std::string_view rest = captionTemplate.substr(i);
-    if (rest.starts_with("%%%fps")) {
-      caption += fps;
-      i += 6;
-    } else if (rest.starts_with("%%%limit")) {
-      caption += limit;
-      i += 8;
-    } else if (rest.starts_with("%%%cpu")) {
-      caption += cpu;
-      i += 6;
-    } else {
-      // Step over double-byte characters whole: a trail byte may be '%'.
-      const size_t n = text::CharLength(captionTemplate, i);
-      caption.append(captionTemplate.substr(i, n));
-      i += n;
-    }
-  }
+  caption = ReplaceTokens(captionTemplate, {{"%%%fps", fps}, {"%%%limit", limit}, {"%%%cpu", cpu}});
   captionTime_ = 0;
   busy_ = workMs;
   return true;

@@ -1,26 +1,12 @@
 #include "shell/shell_dialogs.h"
 
+#include "shell/text_tokens.h"
 #include "text/cp932.h"
 
 namespace kel {
 
 std::string ShellDialogs::Expand(std::string_view cp932) const {
-  std::string out;
-  for (size_t i = 0; i < cp932.size();) {
-    std::string_view rest = cp932.substr(i);
-    if (rest.starts_with("%%%app")) {
-      out += appTitle_;
-      i += 6;
-    } else if (rest.starts_with("%%%n")) {
-      out += "\n\r";
-      i += 4;
-    } else {
-      const size_t n = text::CharLength(cp932, i);
-      out.append(cp932.substr(i, n));
-      i += n;
-    }
-  }
-  return text::Cp932ToUtf8(out);
+  return text::Cp932ToUtf8(ReplaceTokens(cp932, {{"%%%app", appTitle_}, {"%%%n", "\n\r"}}));
 }
 
 int ShellDialogs::Question(std::string_view key, std::string_view caption, std::string_view text,
