@@ -84,6 +84,35 @@ bool Cp932ToUtf8(std::string_view cp932, std::string& utf8) {
   return ToUtf8().Convert(cp932, utf8, "\xEF\xBF\xBD", false);
 }
 
+std::vector<uint32_t> Cp932CodePoints(std::string_view cp932) {
+  std::string utf8;
+  Cp932ToUtf8(cp932, utf8);
+  // The converter's output is well-formed UTF-8.
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = [&](size_t k) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(utf8[k]));
+    };
+    const uint32_t c = b(i);
+    size_t n = 1;
+    uint32_t cp = c;
+    if (c >= 0xF0 && i + 3 < utf8.size()) {
+      cp = (c & 0x07u) << 18 | (b(i + 1) & 0x3Fu) << 12 | (b(i + 2) & 0x3Fu) << 6 |
+           (b(i + 3) & 0x3Fu);
+      n = 4;
+    } else if (c >= 0xE0 && i + 2 < utf8.size()) {
+      cp = (c & 0x0Fu) << 12 | (b(i + 1) & 0x3Fu) << 6 | (b(i + 2) & 0x3Fu);
+      n = 3;
+    } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+      cp = (c & 0x1Fu) << 6 | (b(i + 1) & 0x3Fu);
+      n = 2;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932) {
   return ToCp932().Convert(utf8, cp932, "?", true);
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/font_files.h"
-#include "text/cp932.h"
+#include "platform/text_codec.h"
 
 namespace kel {
 
@@ -44,30 +44,6 @@ bool ScreenText::Open(std::string_view family, int pixelHeight) {
   return true;
 }
 
-std::vector<uint32_t> ScreenText::CodePoints(std::string_view cp932) {
-  const std::string utf8 = text::Cp932ToUtf8(cp932);
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    uint32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xF0 && i + 3 < utf8.size()) {
-      cp = (c & 0x07u) << 18 | (utf8[i + 1] & 0x3Fu) << 12 | (utf8[i + 2] & 0x3Fu) << 6 |
-           (utf8[i + 3] & 0x3Fu);
-      n = 4;
-    } else if (c >= 0xE0 && i + 2 < utf8.size()) {
-      cp = (c & 0x0Fu) << 12 | (utf8[i + 1] & 0x3Fu) << 6 | (utf8[i + 2] & 0x3Fu);
-      n = 3;
-    } else if (c >= 0xC0 && i + 1 < utf8.size()) {
-      cp = (c & 0x1Fu) << 6 | (utf8[i + 1] & 0x3Fu);
-      n = 2;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 const ScreenText::Glyph& ScreenText::GlyphOf(uint32_t cp) {
   auto it = glyphs_.find(cp);
   if (it != glyphs_.end()) return it->second;
@@ -96,14 +72,14 @@ const ScreenText::Glyph& ScreenText::GlyphOf(uint32_t cp) {
 int ScreenText::Measure(std::string_view cp932) {
   if (!face_) return 0;
   int w = 0;
-  for (uint32_t cp : CodePoints(cp932)) w += GlyphOf(cp).advance;
+  for (uint32_t cp : platform::Cp932CodePoints(cp932)) w += GlyphOf(cp).advance;
   return w;
 }
 
 int ScreenText::Draw(uint32_t* pixels, int width, int height, int stride, int x, int y,
                      std::string_view cp932, uint32_t colour, std::optional<uint32_t> background) {
   if (!face_ || !pixels) return 0;
-  const std::vector<uint32_t> cps = CodePoints(cp932);
+  const std::vector<uint32_t> cps = platform::Cp932CodePoints(cp932);
   int total = 0;
   for (uint32_t cp : cps) total += GlyphOf(cp).advance;
   if (background) {

@@ -41,7 +41,6 @@ class ScreenText {
     std::vector<uint8_t> coverage;
   };
   const Glyph& GlyphOf(uint32_t codePoint);
-  static std::vector<uint32_t> CodePoints(std::string_view cp932);
 
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face

@@ -16,28 +16,6 @@ namespace {
 
 constexpr float kFontPixels = 16.0f;
 
-// Decodes UTF-8 into code points of the Basic Multilingual Plane.
-void CodePoints(const std::string& utf8, std::vector<ImWchar>& out) {
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    uint32_t cp = 0;
-    size_t len = 1;
-    if (c < 0x80)
-      cp = c;
-    else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3F);
-      len = 2;
-    } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3F);
-      len = 3;
-    } else if ((c >> 3) == 30) {
-      len = 4;  // outside the plane: CP932 has none
-    }
-    if (cp >= 0x20 && cp <= 0xFFFF && cp != 0xFFFD) out.push_back(static_cast<ImWchar>(cp));
-    i += len;
-  }
-}
-
 // Glyph ranges of every character CP932 can hold (the stock Japanese range
 // of ImGui lacks many, such as the circled numbers ① and the NEC symbols).
 const ImWchar* Cp932Ranges() {
@@ -56,10 +34,11 @@ const ImWchar* Cp932Ranges() {
         all += '\n';
       }
     }
-    std::string utf8;
-    Cp932ToUtf8(all, utf8);
+    // Printable characters of the Basic Multilingual Plane (CP932 has no
+    // others).
     std::vector<ImWchar> cps;
-    CodePoints(utf8, cps);
+    for (uint32_t cp : Cp932CodePoints(all))
+      if (cp >= 0x20 && cp <= 0xFFFF && cp != 0xFFFD) cps.push_back(static_cast<ImWchar>(cp));
     cps.push_back(0x2026);  // the ellipsis of long texts
     std::sort(cps.begin(), cps.end());
     cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
