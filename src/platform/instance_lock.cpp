@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/user_folders.h"
+
 namespace kel::platform {
 
 namespace fs = std::filesystem;
@@ -33,15 +35,6 @@ fs::path UserRuntimeFolder(std::string* error) {
     return {};
   }
   return dir;
-}
-
-uint64_t Fnv1a(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ fs::path InstanceLock::LockPath(const fs::path& gameFolder, const fs::path& runt
   if (ec) canon = fs::absolute(gameFolder);
   char name[64];
   std::snprintf(name, sizeof name, "kel-game-%016llx.lock",
-                static_cast<unsigned long long>(Fnv1a(canon.string())));
+                static_cast<unsigned long long>(FolderPathHash(canon.string())));
   return runtimeFolder / name;
 }
 

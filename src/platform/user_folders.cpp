@@ -22,16 +22,21 @@ fs::path UserDataFolder() {
   return {};
 }
 
+uint64_t FolderPathHash(std::string_view canonicalPath) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : canonicalPath) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 fs::path UserGameFolder(const fs::path& gameFolder) {
   const fs::path base = UserDataFolder();
   if (base.empty()) return {};
   std::error_code ec;
   fs::path canon = fs::weakly_canonical(fs::absolute(gameFolder, ec), ec);
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : canon.string()) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+  const uint64_t h = FolderPathHash(canon.string());
   char hash[20];
   std::snprintf(hash, sizeof hash, "%08llx", static_cast<unsigned long long>(h & 0xFFFFFFFFull));
   std::string name = canon.filename().string();

@@ -2,7 +2,9 @@
 // per-user data folder (for a game folder that is not writable) and the save
 // folder of the running game.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace kel::platform {
 
@@ -11,6 +13,10 @@ std::filesystem::path UserDataFolder();
 // A folder of this user for one game folder: UserDataFolder()/<name>-<hash of
 // its canonical path>, so two games of one name do not share it.
 std::filesystem::path UserGameFolder(const std::filesystem::path& gameFolder);
+
+// The 64-bit FNV-1a hash of a game folder's canonical path, which names the
+// folder's per-user files (its data folder, its instance lock).
+uint64_t FolderPathHash(std::string_view canonicalPath);
 
 // True when files can be created in folder (it exists, or could be made).
 bool FolderWritable(const std::filesystem::path& folder);
