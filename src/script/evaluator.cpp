@@ -28,18 +28,6 @@ const std::string& EvalErrorText() {
   return k;
 }
 
-// Texts compared ignoring ASCII case (letters folded to lower case), bytes
-// unsigned otherwise: <0, 0, >0.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(text::AsciiLower(a[i]));
-    unsigned char y = static_cast<unsigned char>(text::AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 void SetDecimal(TReturnValue& v, uint32_t bits) {
   v.IntValue = static_cast<int32_t>(bits);
   v.TextValue.clear();
@@ -201,7 +189,7 @@ bool TKelCalculation::ApplyOperator(ExprOp op, TReturnValue& l, const TReturnVal
       if (l.ValueKind == kValueInteger) {
         c = l.IntValue < r.IntValue ? -1 : (l.IntValue > r.IntValue ? 1 : 0);
       } else {
-        c = CompareNoCase(l.TextValue, r.TextValue);
+        c = text::CompareNoCase(l.TextValue, r.TextValue);
       }
       bool t = op == ExprOp::kEq   ? c == 0
                : op == ExprOp::kNe ? c != 0

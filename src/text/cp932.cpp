@@ -27,17 +27,22 @@ std::string UpperAscii(std::string_view s) {
   return r;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // The second byte of a double-byte character (it may be 'A'-'Z') is compared exactly.
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    if (CharLength(a, i) == 2) {
-      if (a[i + 1] != b[i + 1]) return false;
-      ++i;
-    }
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  // While the bytes so far are equal both texts have their characters at the
+  // same places: after equal lead bytes come two second bytes.
+  bool second = false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(second ? a[i] : AsciiLower(a[i]));
+    const auto y = static_cast<unsigned char>(second ? b[i] : AsciiLower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+    second = !second && IsLeadByte(a[i]);
   }
-  return true;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {

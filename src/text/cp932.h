@@ -27,6 +27,10 @@ constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<
 // double-byte character, is left alone.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);
+// <0, 0 or >0 as a sorts before, with or after b: ASCII letters compared as
+// lower case, every other byte (both bytes of a double-byte character, whose
+// second byte may be 'A'-'Z') unsigned as it is; a prefix sorts first.
+int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);

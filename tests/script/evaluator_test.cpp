@@ -169,6 +169,10 @@ TEST(Evaluate, TheLeftOperandChoosesKindAndComparison) {
       {"o==\"BG,0\"", 0, 1, "1", {}},
       {"o", 2, 0, "bg,0", {}},
       {"\"表\"+1", 1, 1, "表1", {}},  // a trail byte 0x5C stays inside its character
+      // "ア" is 0x83 0x41 and "ャ" 0x83 0x61: second bytes are not letters to fold.
+      {"\"ア\"==\"ャ\"", 0, 0, "0", {}},
+      {"\"ア\"<\"ャ\"", 0, 1, "1", {}},
+      {"\"アB\"==\"アb\"", 0, 1, "1", {}},
       {"\"x;y\"", 1, 0, "x;y", {}},
       {"\"1\"&&1", 4, 0, "", {kEval}},  // logic needs integers
   });

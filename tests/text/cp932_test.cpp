@@ -25,7 +25,25 @@ TEST(Cp932, CaseFoldingTouchesAsciiLettersOnly) {
   EXPECT_EQ(LowerAscii("\x83\x41Z"), "\x83\x41z");
   EXPECT_EQ(UpperAscii("\x83\x61z"), "\x83\x61Z");
   EXPECT_FALSE(EqualsNoCase("\x83\x41", "\x83\x61"));
-  EXPECT_TRUE(EqualsNoCase("\x83\x41A", "\x83\x41a"));
+  EXPECT_TRUE(EqualsNoCase("\x83\x41" "A", "\x83\x41" "a"));
+  // Ordering: letters fold, the second byte of a character does not.
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"abc", "ABC", 0},
+      {"_", "a", -1},  // '_' (0x5F) before 'a' (0x61), after 'A'
+      {"ab", "abc", -1},
+      {"\x83\x41", "\x83\x61", -1},
+      {"\x83\x41Z", "\x83\x41z", 0},
+      {"\x83", "\x83\x41", -1},
+      {"\xE0\x80", "a", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareNoCase(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(CompareNoCase(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
 }
 
 TEST(Cp932, BoundaryNeverSplitsADoubleByteCharacter) {
