@@ -137,10 +137,7 @@ void ImGuiLayer::DeviceReset() {
 void ImGuiLayer::ProcessEvent(const SDL_Event& e) {
   if (!ready_) return;
   ImGuiIO& io = ImGui::GetIO();
-  int ww = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window_.window(), &ww, nullptr);
-  SDL_GetRendererOutputSize(window_.renderer(), &ow, &oh);
-  const float ppp = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+  const float ppp = window_.PixelsPerPoint();
   auto index = [](uint8_t b) {
     return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
   };

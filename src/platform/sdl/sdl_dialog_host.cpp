@@ -122,10 +122,7 @@ int SdlDialogHost::Run(const DialogRequest& request) {
     ImGui::TextUnformatted(text.c_str());
     if (textHeight < minText) ImGui::Dummy(ImVec2(0, (minText - textHeight) * 0.5f));
     ImGui::Separator();
-    int ww = 1, ow = 1;
-    SDL_GetWindowSize(window_.window(), &ww, nullptr);
-    SDL_GetRendererOutputSize(window_.renderer(), &ow, nullptr);
-    const float ppp = ww > 0 && ow > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+    const float ppp = window_.PixelsPerPoint();
     buttonRects_.clear();
     for (int i = 0; i < count; ++i) {
       if (i > 0) ImGui::SameLine();

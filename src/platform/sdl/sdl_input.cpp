@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_input.h"
 
-#include <cstring>
-
 #include "platform/sdl/sdl_game_pad.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -25,11 +23,8 @@ static_assert(int{kScanLCtrl} == int{SDL_SCANCODE_LCTRL} &&
               int{kScanRGui} == int{SDL_SCANCODE_RGUI});
 static_assert(int{kScancodeCount} == int{SDL_NUM_SCANCODES});
 
-SdlInput::SdlInput(SdlWindow& window, SdlGamePad* pad) : window_(window), pad_(pad) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  globalMouse_ =
-      driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
-}
+SdlInput::SdlInput(SdlWindow& window, SdlGamePad* pad)
+    : window_(window), pad_(pad), globalMouse_(!window.DriverWithoutFocus()) {}
 
 void SdlInput::PollEvents(std::vector<InputEvent>& out) {
   SDL_Event e;

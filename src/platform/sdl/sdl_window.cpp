@@ -192,6 +192,13 @@ SDL_Rect SdlWindow::PictureRect() const {
   return {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
 }
 
+float SdlWindow::PixelsPerPoint() const {
+  int ww = 0, ow = 0;
+  SDL_GetWindowSize(window_, &ww, nullptr);
+  SDL_GetRendererOutputSize(renderer_, &ow, nullptr);
+  return ww > 0 && ow > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+}
+
 void SdlWindow::DrawPicture() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

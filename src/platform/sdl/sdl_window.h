@@ -49,6 +49,11 @@ class SdlWindow : public Display {
   bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height);
   // Where the picture lies in renderer pixels.
   SDL_Rect PictureRect() const;
+  // Renderer pixels per window point (above 1 on high-density screens); 1
+  // while either size is unknown.
+  float PixelsPerPoint() const;
+  // The video driver has no focus or pointer of its own (dummy, offscreen).
+  bool DriverWithoutFocus() const { return noFocusModel_; }
 
  private:
   SdlWindow() = default;
