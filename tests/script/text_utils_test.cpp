@@ -59,9 +59,10 @@ TEST(TextHelpers, PackHashBool) {
   // Position 255 has weight 0, position 256 weight 1.
   std::string s(257, 'a');
   EXPECT_EQ(WeightedHash(s), 'a' * (255 * 256 / 2) + 'a' * 1);
-  // Wraps instead of overflowing.
+  // Wraps instead of overflowing: 200000 = 781 * 256 + 64 positions, so the
+  // weights sum to 781 * (0 + ... + 255) + (1 + ... + 64).
   std::string big(200000, '\xff');
-  EXPECT_NO_FATAL_FAILURE(WeightedHash(big));
+  EXPECT_EQ(WeightedHash(big), static_cast<int32_t>(255u * (781u * 32640u + 2080u)));
   EXPECT_EQ(ParseBool("True", 5), 1);
   EXPECT_EQ(ParseBool("false", 5), 0);
   EXPECT_EQ(ParseBool("yes", 5), 5);
