@@ -124,8 +124,7 @@ void TARGB8888::FillRect(uint32_t colour, int mode, const FloatRect& rect, RowWi
   if (mode != kBmCopy && (colour >> 24) == 0) return;
   FloatRect r = rect;
   if (!ReceiverClip(r, width_, height_)) return;
-  ClipBox b = BoxOf(r.left, r.top, FloatRect{r.left, r.top, r.right, r.bottom}, width_, height_,
-                    width_, height_);
+  ClipBox b = BoxOf(r.left, r.top, r, width_, height_, width_, height_);
   if (b.w < 2 || b.h < 1) return;
   if (mode == kBmAlpha && (colour >> 24) == 255) mode = kBmCopy;
   const int n = b.w & ~1;

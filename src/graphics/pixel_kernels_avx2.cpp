@@ -37,7 +37,6 @@ struct V256 {
   KEL_AVX2 static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   KEL_AVX2 static R Mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
   KEL_AVX2 static R Srli16(R a, int n) { return _mm256_srli_epi16(a, n); }
-  KEL_AVX2 static R Slli16(R a, int n) { return _mm256_slli_epi16(a, n); }
   KEL_AVX2 static R Srai16(R a, int n) { return _mm256_srai_epi16(a, n); }
   KEL_AVX2 static R Srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
   KEL_AVX2 static R Slli32(R a, int n) { return _mm256_slli_epi32(a, n); }

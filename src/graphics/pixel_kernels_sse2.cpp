@@ -32,7 +32,6 @@ struct V128 {
   static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
   static R Srli16(R a, int n) { return _mm_srli_epi16(a, n); }
-  static R Slli16(R a, int n) { return _mm_slli_epi16(a, n); }
   static R Srai16(R a, int n) { return _mm_srai_epi16(a, n); }
   static R Srli32(R a, int n) { return _mm_srli_epi32(a, n); }
   static R Slli32(R a, int n) { return _mm_slli_epi32(a, n); }

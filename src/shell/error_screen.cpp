@@ -14,7 +14,7 @@ void ErrorScreen::Draw(uint32_t* pixels, int width, int height, int stride) {
   static const std::string kTitle = "■スクリプトエラー"_sj;
   text_.Draw(pixels, width, height, stride, 20, 100, kTitle, kTextColour, kBackground);
   const std::vector<std::string>& lines = LoggedErrors();
-  const size_t shown = std::min<size_t>(lines.size(), 31);
+  const size_t shown = std::min(lines.size(), kLinesShown);
   for (size_t i = 0; i < shown; ++i) {
     std::string_view line = lines[i];
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);

@@ -11,6 +11,7 @@ class ErrorScreen : public FrameOverlay {
  public:
   static constexpr uint32_t kTextColour = 0xFFFF80;  // light yellow
   static constexpr uint32_t kBackground = 0x000000;
+  static constexpr size_t kLinesShown = 31;
 
   ErrorScreen();
   void Draw(uint32_t* pixels, int width, int height, int stride) override;

@@ -82,8 +82,6 @@ struct SystemSettings {
 
 class TKelSystem {
  public:
-  static constexpr int kErrorLinesShown = 31;
-
   TKelSystem(platform::Clock& clock, const SystemParts& parts, const SystemSettings& settings);
 
   // One pass of the frame clock: 0 when no tick was due, else the state after

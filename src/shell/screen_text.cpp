@@ -69,13 +69,6 @@ const ScreenText::Glyph& ScreenText::GlyphOf(uint32_t cp) {
   return glyphs_.emplace(cp, std::move(g)).first->second;
 }
 
-int ScreenText::Measure(std::string_view cp932) {
-  if (!face_) return 0;
-  int w = 0;
-  for (uint32_t cp : platform::Cp932CodePoints(cp932)) w += GlyphOf(cp).advance;
-  return w;
-}
-
 int ScreenText::Draw(uint32_t* pixels, int width, int height, int stride, int x, int y,
                      std::string_view cp932, uint32_t colour, std::optional<uint32_t> background) {
   if (!face_ || !pixels) return 0;

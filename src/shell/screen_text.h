@@ -32,8 +32,6 @@ class ScreenText {
   // width drawn.
   int Draw(uint32_t* pixels, int width, int height, int stride, int x, int y,
            std::string_view cp932, uint32_t colour, std::optional<uint32_t> background);
-  // Width of the text in pixels.
-  int Measure(std::string_view cp932);
 
  private:
   struct Glyph {
