@@ -9,15 +9,20 @@
 
 namespace kel {
 
+namespace {
+
+// The bytes from the stream's position on (none when it is past the end).
+std::span<const uint8_t> Unread(const MemoryStream& stream) {
+  return stream.Bytes().subspan(std::min(stream.Position(), stream.Size()));
+}
+
+}  // namespace
+
 std::string ImageLoadFailedMessage(std::string_view kind) {
   using text::operator""_sj;
   static const std::string kFailed = "の読み込みに失敗しました"_sj;
   return std::string(kind) + kFailed;
 }
-
-}  // namespace kel
-
-namespace kel {
 
 TARGB8888::TARGB8888() : stamp_(TakeChangeStamp()) {}
 
@@ -82,7 +87,7 @@ void TARGB8888::LoadFromStream(MemoryStream* stream, std::string_view kind_in) {
   Release();
   if (!stream) return;
   const std::string kind = text::LowerAscii(kind_in);
-  std::span<const uint8_t> rest = stream->Bytes().subspan(std::min(stream->Position(), stream->Size()));
+  std::span<const uint8_t> rest = Unread(*stream);
   DecodedImage img;
   if (kind == ".bmp") {
     img = DecodeBmp(rest);
@@ -112,8 +117,7 @@ void TARGB8888::LoadFromStream(MemoryStream* stream, std::string_view kind_in) {
 
 void TARGB8888::LoadAlphaMask(MemoryStream* stream) {
   if (!stream) return;
-  std::span<const uint8_t> rest = stream->Bytes().subspan(std::min(stream->Position(), stream->Size()));
-  DecodedImage mask = DecodeBmp(rest);
+  DecodedImage mask = DecodeBmp(Unread(*stream));
   if (!mask.ok()) {
     throw ImageError(ImageLoadFailedMessage(".bmp"));
   }
