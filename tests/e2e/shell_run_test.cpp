@@ -1,10 +1,7 @@
 // The shell end to end: kel new, kel run headless and in a window (the SDL
 // dummy driver, and a real X window under xvfb-run), frame dumps, exit
 // statuses, the close question, side-by-side runs and the single instance.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +11,6 @@
 #include "fixtures/game_run.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/image_decode.h"
-
-extern char** environ;
 
 namespace kel::test {
 namespace {
@@ -48,43 +43,6 @@ fs::path NewGame(const TempDir& dir, const char* name = "Game") {
   RunResult r = RunKel({"new", game.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   return game;
-}
-
-// Runs a program with the given extra environment (no shell involved).
-RunResult RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  // The given variables replace those of the same names.
-  std::vector<std::string> envs = env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view var(*e);
-    bool replaced = false;
-    for (const std::string& mine : env)
-      replaced = replaced || var.substr(0, var.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-    if (!replaced) envs.emplace_back(var);
-  }
-  std::vector<char*> argv, envp;
-  std::vector<std::string> a = args;
-  for (auto& s : a) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  for (auto& s : envs) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  char outName[] = "/tmp/kel-run-XXXXXX";
-  const int outFd = ::mkstemp(outName);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-  posix_spawn_file_actions_adddup2(&fa, outFd, 2);
-  pid_t pid = 0;
-  RunResult r;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.err = ReadFileBytes(outName);
-  ::close(outFd);
-  ::unlink(outName);
-  return r;
 }
 
 TEST(ShellRun, ANewGameRunsHeadlessAndDumpsItsFrame) {
