@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "fixtures/game_run.h"
+#include "fixtures/sdl_test_env.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/image_decode.h"
 
@@ -16,14 +16,6 @@ namespace kel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Windowed runs in tests use SDL's drivers that need no display.
-const bool kSdlEnvironment = [] {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-  ::setenv("SDL_RENDER_DRIVER", "software", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 DecodedImage ReadPng(const fs::path& file) {
   const std::string bytes = ReadFileBytes(file);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/sdl_test_env.h"
 #include "platform/sdl/sdl_platform.h"
-#include "sdl_test_env.h"
 
 namespace kel::platform {
 namespace {
