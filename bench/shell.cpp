@@ -23,6 +23,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/user_folders.h"
 #include "shell/headless_run.h"
@@ -33,27 +34,24 @@ using namespace kel;
 
 constexpr int kW = 800, kH = 600;
 
-double CopyRate() {
-  static const double rate = [] {
+// Seconds per copy of one frame's bytes, measured once.
+double CopySeconds() {
+  static const double seconds = [] {
     std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
-    // Frames copied per second, over about a tenth of a second.
-    const uint64_t start = platform::SteadyMicros();
-    int n = 0;
-    while (platform::SteadyMicros() - start < 100000) {
-      std::memcpy(b.data(), a.data(), a.size() * 4);
-      benchmark::DoNotOptimize(b.data());
-      ++n;
-    }
-    return n / ((platform::SteadyMicros() - start) / 1e6);
+    return bench::SecondsPerCall(
+        [&] {
+          std::memcpy(b.data(), a.data(), a.size() * 4);
+          benchmark::DoNotOptimize(b.data());
+        },
+        0.1);
   }();
-  return rate;
+  return seconds;
 }
 
 void Report(benchmark::State& state) {
   state.counters["per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["vs_anchor"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) / CopyRate(), benchmark::Counter::kIsRate);
+  bench::SetVsAnchor(state, CopySeconds());
 }
 
 std::unique_ptr<platform::SdlPlatform> MakeSdl() {
