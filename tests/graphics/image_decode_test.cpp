@@ -36,6 +36,20 @@ std::vector<uint32_t> Colours(uint32_t alpha = 0xFF000000) {
   return px;
 }
 
+// Loading bytes as kind throws the kind's failure message and leaves the
+// surface empty.
+void ExpectLoadFails(const std::string& bytes, const char* kind) {
+  TARGB8888 s;
+  MemoryStream m(bytes);
+  try {
+    s.LoadFromStream(&m, kind);
+    ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
+  } catch (const ImageError& e) {
+    EXPECT_EQ(e.what(), kind + text::Utf8ToCp932("の読み込みに失敗しました"));
+  }
+  EXPECT_TRUE(s.Empty());
+}
+
 std::vector<uint32_t> Load(const std::string& bytes, const char* kind) {
   TARGB8888 s;
   MemoryStream m(bytes);
@@ -143,18 +157,9 @@ TEST(BmpDecode, DamagedFilesAreDecodeFailures) {
   cases.push_back({"not a BMP", "PNG is not a bitmap"});
   cases.push_back({"header size beyond the file", good.substr(0, 30)});
 
-  static const std::string kMessage = ".bmp" + text::Utf8ToCp932("の読み込みに失敗しました");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TARGB8888 s;
-    MemoryStream m(c.bytes);
-    try {
-      s.LoadFromStream(&m, ".bmp");
-      ADD_FAILURE() << "no error";
-    } catch (const ImageError& e) {
-      EXPECT_EQ(e.what(), kMessage);
-    }
-    EXPECT_TRUE(s.Empty());
+    ExpectLoadFails(c.bytes, ".bmp");
   }
 }
 
@@ -217,24 +222,13 @@ TEST(PngDecode, PrefixDamageAndSize) {
   const std::string png = test::WritePng(kW, kH, Colours(), {});
   // Exactly four foreign bytes in front are skipped.
   EXPECT_EQ(Load("JUNK" + png, ".png"), Colours());
-  static const std::string kMessage = ".png" + text::Utf8ToCp932("の読み込みに失敗しました");
   const std::string big = test::WritePng(20000, 1, std::vector<uint32_t>(20000, 0),
                                          {PngOptions::Colour::kGray, 1});
   std::string bad_crc = png;
   bad_crc[30] ^= 0x55;  // inside the IHDR chunk
   const std::string cases[] = {png.substr(0, png.size() - 30), "JUNKJUNK" + png, big, bad_crc,
                                png.substr(0, 8)};
-  for (const auto& bytes : cases) {
-    TARGB8888 s;
-    MemoryStream m(bytes);
-    try {
-      s.LoadFromStream(&m, ".png");
-      ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
-    } catch (const ImageError& e) {
-      EXPECT_EQ(e.what(), kMessage);
-    }
-    EXPECT_TRUE(s.Empty());
-  }
+  for (const auto& bytes : cases) ExpectLoadFails(bytes, ".png");
 }
 
 TEST(PngEncode, RoundTripsThroughTheDecoder) {
@@ -310,23 +304,12 @@ TEST(JpegDecode, MissingMarkersLeaveItEmptyDamageFails) {
   s.LoadFromStream(&two, ".jpg");
   EXPECT_EQ(two.Position(), j.size());
 
-  static const std::string kMessage = ".jpg" + text::Utf8ToCp932("の読み込みに失敗しました");
   std::string big = j;
   const size_t sof = big.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   big[sof + 5] = '\x4E', big[sof + 6] = '\x20';  // height 20000
   std::string garbage = j.substr(0, 2) + "\xFF\xC0\x00\x03\x01\xFF\xD9"s;
-  for (const std::string& bytes : {big, garbage}) {
-    TARGB8888 d;
-    MemoryStream m(bytes);
-    try {
-      d.LoadFromStream(&m, ".jpg");
-      ADD_FAILURE() << "no error";
-    } catch (const ImageError& e) {
-      EXPECT_EQ(e.what(), kMessage);
-    }
-    EXPECT_TRUE(d.Empty());
-  }
+  for (const std::string& bytes : {big, garbage}) ExpectLoadFails(bytes, ".jpg");
 }
 
 TEST(ImageLoad, OtherKindsAndAbsentStreamsLeaveItEmpty) {
