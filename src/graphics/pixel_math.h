@@ -135,7 +135,7 @@ inline EffectConsts MakeEffectConsts(Effect e, uint32_t colour) {
 }
 
 inline uint32_t ApplyEffect(Effect e, uint32_t p, const EffectConsts& k) {
-  int ch[4];
+  int ch[4] = {0, 0, 0, 0};  // every Effect is handled below; zeros keep the compiler sure of it
   for (int c = 0; c < 4; ++c) {
     int v = Ch(p, c);
     switch (e) {
