@@ -114,7 +114,9 @@ TEST(MathCommands, DirectionAtEqualSizesOriginAndLimits) {
   for (int q = 0; q < 1024; ++q) {
     EXPECT_GE(ArcTangentEntry(q), 0);
     EXPECT_LE(ArcTangentEntry(q), 128);
-    if (q > 0) EXPECT_GE(ArcTangentEntry(q), ArcTangentEntry(q - 1)) << q;
+    if (q > 0) {
+      EXPECT_GE(ArcTangentEntry(q), ArcTangentEntry(q - 1)) << q;
+    }
   }
   EXPECT_EQ(ArcTangentEntry(1023), 128);
 }

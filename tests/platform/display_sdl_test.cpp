@@ -11,7 +11,7 @@ struct Frame {
   int w, h;
   Frame(int w_, int h_) : px(static_cast<size_t>(w_ * h_)), w(w_), h(h_) {
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) At(x, y) = 0xFF000000u | (x * 0x010305u) ^ (y * 0x070100u);
+      for (int x = 0; x < w; ++x) At(x, y) = 0xFF000000u | ((x * 0x010305u) ^ (y * 0x070100u));
   }
   uint32_t& At(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
   PixelView view() const { return {px.data(), w, h, w}; }
