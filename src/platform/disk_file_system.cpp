@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/disk_writes.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -94,53 +95,6 @@ class DiskReadableFile final : public ReadableFile {
   uint64_t size_;
 };
 
-class DiskAtomicWriter final : public AtomicFileWriter {
- public:
-  DiskAtomicWriter(fs::path target, fs::path tmp, int fd)
-      : target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
-  ~DiskAtomicWriter() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tmp_.c_str());
-  }
-  bool Write(const void* data, size_t n) override {
-    if (fd_ < 0 || failed_) return false;
-    auto* p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-      ssize_t w = ::write(fd_, p, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        failed_ = true;
-        return false;
-      }
-      p += w;
-      n -= static_cast<size_t>(w);
-    }
-    return true;
-  }
-  bool Commit() override {
-    if (fd_ < 0 || failed_) return false;
-    bool ok = ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
-    if (!ok || ::rename(tmp_.c_str(), target_.c_str()) != 0) return false;
-    committed_ = true;
-    // Make the rename itself durable.
-    int dir = ::open(target_.has_parent_path() ? target_.parent_path().c_str() : ".",
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-    return true;
-  }
-
- private:
-  fs::path target_, tmp_;
-  int fd_;
-  bool failed_ = false;
-  bool committed_ = false;
-};
-
 class DiskFs final : public FileSystem {
  public:
   std::optional<fs::path> FindFile(const fs::path& root, std::string_view gameName) override {
@@ -165,7 +119,8 @@ class DiskFs final : public FileSystem {
   }
 
   std::unique_ptr<ReadableFile> OpenForReading(const fs::path& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe in a file's place is refused below, not waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -182,16 +137,15 @@ class DiskFs final : public FileSystem {
 
   std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const fs::path& path,
                                                      bool ownerOnly) override {
-    fs::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid());
-    const mode_t mode = ownerOnly ? 0600 : 0644;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return nullptr;
-    auto writer = std::make_unique<DiskAtomicWriter>(path, tmp, fd);
-    // A temporary file left by an earlier run keeps its old mode: set it.
-    if (ownerOnly && ::fchmod(fd, mode) != 0) return nullptr;
-    return writer;
+    return disk::BeginAtomicWrite(path, ownerOnly);
   }
+
+  bool AppendToFile(const fs::path& path, std::span<const uint8_t> bytes,
+                    bool startAnew) override {
+    return disk::AppendToFile(path, bytes, startAnew);
+  }
+
+  bool RemoveFile(const fs::path& path) override { return disk::RemoveFile(path); }
 
   std::vector<fs::path> OpticalMediaRoots() override {
     std::vector<uint8_t> bytes;

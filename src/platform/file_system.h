@@ -56,13 +56,27 @@ class FileSystem {
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::filesystem::path& path) = 0;
 
   // Replaces path atomically: a temporary file beside it is written, flushed
-  // and renamed over it, so the previous version survives a crash.
+  // and renamed over it, so the previous version survives a crash. A link in
+  // the place of the file is replaced, never written through; temporary files
+  // have names nobody can guess, are created anew, and those a crash left
+  // behind are removed the next time the same file is written.
   virtual bool WriteFileAtomic(const std::filesystem::path& path,
                                std::span<const uint8_t> bytes) = 0;
   // Null when the temporary file cannot be created. ownerOnly: the file is
   // readable and writable by its owner only (mode 0600) from its creation on.
   virtual std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const std::filesystem::path& path,
                                                              bool ownerOnly = false) = 0;
+
+  // Adds bytes at the end of the file (made when missing); with startAnew
+  // they replace what it held. Only a regular file is written: anything else
+  // in its place (a link, a pipe) is left alone, or with startAnew removed and
+  // replaced by a new file. False when the bytes could not be written.
+  virtual bool AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                            bool startAnew) = 0;
+
+  // Removes the file. A link in its place is removed itself; when the folder
+  // holding it is a link, nothing is removed. False when nothing was removed.
+  virtual bool RemoveFile(const std::filesystem::path& path) = 0;
 
   // Mount points of optical media (file systems iso9660 and udf in the
   // kernel's mount table), in table order.

@@ -1,6 +1,6 @@
 #include "script/error_log.h"
 
-#include <fstream>
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -26,13 +26,14 @@ std::filesystem::path ErrorLogPath() { return State().folder / "ERRORLOG.txt"; }
 
 void WriteLogLine(std::string_view text) {
   auto& s = State();
-  auto mode = std::ios::binary | (s.lines.empty() ? std::ios::trunc : std::ios::app);
-  // A log that cannot be written loses the line on disk only; the engine goes on.
-  std::ofstream out(ErrorLogPath(), mode);
-  if (out) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.write("\r\n", 2);
-  }
+  // A log that cannot be written loses the line on disk only; the engine goes
+  // on. A link shipped in the log's place is replaced, never written through.
+  std::string line(text);
+  line += "\r\n";
+  platform::DiskFileSystem().AppendToFile(
+      ErrorLogPath(),
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()),
+      s.lines.empty());
   s.lines.emplace_back(text);
   if (s.listener) s.listener(s.lines.back());
 }

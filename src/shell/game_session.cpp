@@ -392,11 +392,10 @@ void GameSession::Shutdown() {
   SetOnPackError(nullptr);
   if (mounted_) UnmountPacks();
   mounted_ = false;
-  // The window closes: the back-up save made for a crash is not needed.
-  if (started_ && !platform::SaveFolder().empty()) {
-    std::error_code ec;
-    fs::remove(platform::SaveFolder() / "BackUpSaveData.svd", ec);
-  }
+  // The window closes: the back-up save made for a crash is not needed. (Not
+  // removed through a save folder that is a link to elsewhere.)
+  if (started_ && !platform::SaveFolder().empty())
+    platform::DiskFileSystem().RemoveFile(platform::SaveFolder() / "BackUpSaveData.svd");
 }
 
 }  // namespace kel

@@ -1,7 +1,12 @@
-// The disk lookup of game names, reads, atomic replacement and the mount table.
+// The disk lookup of game names, reads, atomic replacement, appends and
+// removals that never go through links, and the mount table.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "fixtures/temp_dir.h"
 #include "platform/file_system.h"
@@ -94,6 +99,153 @@ TEST(FileSystem, AtomicReplaceKeepsTheOldFileUntilCommit) {
   EXPECT_EQ(test::ReadFileBytes(p), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_FALSE(DiskFileSystem().BeginAtomicWrite(dir.path() / "no/such/folder/x"));
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A game folder may ship a link (or a pipe) in the place of a file the engine
+// writes, or of the atomic writer's temporary file as it used to be named
+// (the target's name, ".tmp" and the process id): the file it points to is
+// never written, and no write waits on a pipe.
+TEST(FileSystem, WritesNeverGoThroughWhatStandsInTheFilesPlace) {
+  enum Planted { kLinkAtFile, kLinkAtOldTempName, kPipeAtFile };
+  enum Write { kAtomic, kStartAnew, kAppend };
+  struct {
+    const char* what;
+    Planted planted;
+    Write write;
+    bool written;  // the bytes reach the file
+  } cases[] = {
+      {"atomic write over a link", kLinkAtFile, kAtomic, true},
+      {"atomic write, link at the old temporary name", kLinkAtOldTempName, kAtomic, true},
+      {"new log over a link", kLinkAtFile, kStartAnew, true},
+      {"new log over a pipe", kPipeAtFile, kStartAnew, true},
+      {"log line appended to a link", kLinkAtFile, kAppend, false},
+      {"log line appended to a pipe", kPipeAtFile, kAppend, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path victim = dir.Write("elsewhere/victim.txt", "precious");
+    const fs::path file = dir.path() / "ERRORLOG.txt";
+    switch (c.planted) {
+      case kLinkAtFile:
+        fs::create_symlink(victim, file);
+        break;
+      case kLinkAtOldTempName:
+        fs::create_symlink(victim, dir.path() / ("ERRORLOG.txt.tmp" + std::to_string(::getpid())));
+        break;
+      case kPipeAtFile:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        break;
+    }
+    auto& disk = DiskFileSystem();
+    const bool ok = c.write == kAtomic ? disk.WriteFileAtomic(file, Bytes("line"))
+                                       : disk.AppendToFile(file, Bytes("line"), c.write == kStartAnew);
+    EXPECT_EQ(ok, c.written) << c.what;
+    EXPECT_EQ(test::ReadFileBytes(victim), "precious") << c.what;
+    if (c.written) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what;
+      EXPECT_EQ(test::ReadFileBytes(file), "line") << c.what;
+    }
+  }
+}
+
+TEST(FileSystem, AppendsToTheLogAndStartsItAnew) {
+  TempDir dir;
+  const fs::path log = dir.Write("ERRORLOG.txt", "old run\r\n");
+  auto& disk = DiskFileSystem();
+  ASSERT_TRUE(disk.AppendToFile(log, Bytes("one\r\n"), true));
+  ASSERT_TRUE(disk.AppendToFile(log, Bytes("two\r\n"), false));
+  EXPECT_EQ(test::ReadFileBytes(log), "one\r\ntwo\r\n");
+  EXPECT_FALSE(disk.AppendToFile(dir.path() / "no/such/folder/log", Bytes("x"), true));
+}
+
+TEST(FileSystem, ReadingAPipeInAFilesPlaceDoesNotWait) {
+  TempDir dir;
+  const fs::path pipe = dir.path() / "data0.pack";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(DiskFileSystem().OpenForReading(pipe));
+  EXPECT_FALSE(DiskFileSystem().ReadFile(pipe, bytes));
+}
+
+TEST(FileSystem, TemporaryNamesCannotBeGuessed) {
+  TempDir dir;
+  const fs::path p = dir.path() / "config.txt";
+  auto a = DiskFileSystem().BeginAtomicWrite(p);
+  auto b = DiskFileSystem().BeginAtomicWrite(p);
+  ASSERT_TRUE(a && b);
+  const auto names = Entries(dir.path());
+  ASSERT_EQ(names.size(), 2u);  // two temporaries, each of its own name
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.rfind("config.txt.", 0), 0u) << n;
+    EXPECT_EQ(n.find(std::to_string(::getpid())), std::string::npos) << n;
+  }
+  ASSERT_TRUE(a->Write("a", 1) && a->Commit());
+  ASSERT_TRUE(b->Write("b", 1) && b->Commit());
+  EXPECT_EQ(test::ReadFileBytes(p), "b");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"config.txt"});
+}
+
+// A process killed while writing leaves its temporary file; the next write
+// of the same file removes it, but never the temporary of a writer that is
+// still at work, nor those of other files.
+TEST(FileSystem, TemporariesLeftByACrashGoAtTheNextWrite) {
+  TempDir dir;
+  const fs::path p = dir.Write("config.txt", "old");
+  const fs::path other = dir.path() / "config_pad.txt";
+  auto crash = [](const fs::path& file) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      auto w = DiskFileSystem().BeginAtomicWrite(file);
+      if (w) w->Write("half", 4);
+      ::_exit(w ? 0 : 1);  // as if killed: the writer is never destroyed
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  ASSERT_TRUE(crash(p));
+  ASSERT_TRUE(crash(other));
+  ASSERT_EQ(Entries(dir.path()).size(), 3u);
+  ASSERT_TRUE(crash(p));
+  ASSERT_EQ(Entries(dir.path()).size(), 3u);  // the second crash's write removed the first's
+  auto live = DiskFileSystem().BeginAtomicWrite(p);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(Entries(dir.path()).size(), 3u);  // the stale one went, the live one came
+  ASSERT_TRUE(DiskFileSystem().WriteFileAtomic(p, Bytes("new")));
+  EXPECT_EQ(Entries(dir.path()).size(), 3u);  // the live writer's file stays
+  ASSERT_TRUE(live->Write("newest", 6) && live->Commit());
+  EXPECT_EQ(test::ReadFileBytes(p), "newest");
+  const auto names = Entries(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "config.txt");
+  EXPECT_EQ(names[1].rfind("config_pad.txt.", 0), 0u);  // another file's stays until it is written
+}
+
+TEST(FileSystem, RemovingAFileNeverGoesThroughALinkedFolder) {
+  TempDir dir;
+  const fs::path victim = dir.Write("elsewhere/BackUpSaveData.svd", "precious");
+  dir.Write("SaveData/BackUpSaveData.svd", "backup");
+  fs::create_symlink(dir.path() / "elsewhere", dir.path() / "LinkedSaveData");
+  fs::create_symlink(victim, dir.path() / "SaveData/Linked.svd");
+  auto& disk = DiskFileSystem();
+  EXPECT_TRUE(disk.RemoveFile(dir.path() / "SaveData/BackUpSaveData.svd"));
+  EXPECT_FALSE(dir.Exists("SaveData/BackUpSaveData.svd"));
+  EXPECT_FALSE(disk.RemoveFile(dir.path() / "LinkedSaveData/BackUpSaveData.svd"));
+  EXPECT_TRUE(disk.RemoveFile(dir.path() / "SaveData/Linked.svd"));  // the link itself
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "SaveData/Linked.svd")));
+  EXPECT_EQ(test::ReadFileBytes(victim), "precious");
+  EXPECT_FALSE(disk.RemoveFile(dir.path() / "SaveData/missing.svd"));
 }
 
 TEST(FileSystem, MountTableOpticalMedia) {
