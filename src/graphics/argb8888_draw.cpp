@@ -16,12 +16,35 @@ namespace {
 constexpr bool ValidMode(int mode) { return mode >= 1 && mode <= 7; }
 
 // Calls fn(j) for every row j of [rows) whose destination row y + j is written.
+// bottom_up walks the rows from the last to the first.
 template <class Fn>
-void ForRows(int y, RowRange rows, Fn fn) {
+void ForRows(int y, RowRange rows, Fn fn, bool bottom_up = false) {
   const bool il = Interlace();
   const int parity = InterlaceParity();
+  if (bottom_up) {
+    for (int j = rows.last - 1; j >= rows.first; --j)
+      if (RowWritten(y + j, il, parity)) fn(j);
+    return;
+  }
   for (int j = rows.first; j < rows.last; ++j)
     if (RowWritten(y + j, il, parity)) fn(j);
+}
+
+// A surface drawn onto itself where the area read and the area written share
+// pixels: the result must be that of drawing from a copy taken before the
+// draw, whatever the kernel. Rows are then walked so that no source row is
+// written before it is read (bottom-up when the picture moves down), and each
+// source row is copied out before the kernel writes over it.
+bool SelfOverlap(const TARGB8888* self, const TARGB8888* dest, const ClipBox& b) {
+  return self == dest && b.x < b.sx + b.w && b.sx < b.x + b.w && b.y < b.sy + b.h &&
+         b.sy < b.y + b.h;
+}
+
+// The scratch row of a self-draw, kept rather than allocated for every row.
+const uint32_t* CopiedRow(const uint32_t* row, int n) {
+  thread_local std::vector<uint32_t> line;
+  line.assign(row, row + n);
+  return line.data();
 }
 
 // Mode 2 from an opaque source at full opacity copies instead (an opaque
@@ -56,19 +79,25 @@ void TARGB8888::DrawEx(TARGB8888* dest, float dx, float dy, const FloatRect& src
   const PixelKernels& k = Kernels();
   const RowRange rows = RowsOf(b.y, b.h, window.top, window.bottom);
   if (exact && !Interlace() && n == width_ && n == dest->width_ && rows.last > rows.first) {
-    // Whole rows of equally wide surfaces: one block.
+    // Whole rows of equally wide surfaces: one block (memmove also serves a
+    // surface moved within itself).
     std::memmove(dest->Row(b.y + rows.first), Row(b.sy + rows.first),
                  static_cast<size_t>(n) * 4 * (rows.last - rows.first));
     return;
   }
-  ForRows(b.y, rows, [&](int j) {
-    const uint32_t* s_row = Row(b.sy + j) + b.sx;
-    uint32_t* d_row = dest->Row(b.y + j) + b.x;
-    if (exact)
-      k.copy(d_row, s_row, n);
-    else
-      k.blend(mode, d_row, s_row, n, m);
-  });
+  const bool self = SelfOverlap(this, dest, b);
+  ForRows(
+      b.y, rows,
+      [&](int j) {
+        const uint32_t* s_row = Row(b.sy + j) + b.sx;
+        if (self) s_row = CopiedRow(s_row, n);
+        uint32_t* d_row = dest->Row(b.y + j) + b.x;
+        if (exact)
+          k.copy(d_row, s_row, n);
+        else
+          k.blend(mode, d_row, s_row, n, m);
+      },
+      self && b.y > b.sy);
 }
 
 void TARGB8888::StretchDraw(TARGB8888* dest, const FloatRect& dst_rect, const FloatRect& src_rect,
@@ -81,6 +110,14 @@ void TARGB8888::StretchDraw(TARGB8888* dest, const FloatRect& dst_rect, const Fl
     return;
   }
   if (Empty() || dest->Empty()) return;
+  if (dest == this) {
+    // Stretched rows read source rows in an order of their own: a surface
+    // stretched onto itself is drawn from a copy.
+    TARGB8888 copy;
+    copy.Assign(this);
+    copy.StretchDraw(dest, dst_rect, src_rect, mode, opacity, multiply, add, window);
+    return;
+  }
   opacity = std::min(opacity, 255);
   FloatRect d = dst_rect, s = src_rect;
   if (!StretchClip(d, s, width_, height_, dest->width_, dest->height_)) return;
@@ -173,9 +210,14 @@ void TARGB8888::BlendHalf(TARGB8888* dest, float dx, float dy, const FloatRect& 
   if (b.w < 2 || b.h < 1) return;
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
-    k.blend_half(dest->Row(b.y + j) + b.x, Row(b.sy + j) + b.sx, n);
-  });
+  const bool self = SelfOverlap(this, dest, b);
+  ForRows(
+      b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX),
+      [&](int j) {
+        const uint32_t* s_row = Row(b.sy + j) + b.sx;
+        k.blend_half(dest->Row(b.y + j) + b.x, self ? CopiedRow(s_row, n) : s_row, n);
+      },
+      self && b.y > b.sy);
 }
 
 namespace {
