@@ -133,7 +133,9 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limit
     h.height = -h.height;
   }
   if (h.width < 1 || h.height < 1) return Fail("empty BMP picture");
-  if (h.width > limits.max_side || h.height > limits.max_side) return Fail("BMP picture too large");
+  if (h.width > limits.max_side || h.height > limits.max_side ||
+      h.width * h.height > limits.max_pixels)
+    return Fail("BMP picture too large");
   const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
 
   switch (h.compression) {

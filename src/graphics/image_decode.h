@@ -1,8 +1,10 @@
 // Decoders of the picture formats. Each takes bytes and returns a small result
 // type: the picture in 0xAARRGGBB words, or a short error text. None of them
 // ends the process or reads outside the bytes given; pictures larger than the
-// limit per side, and any offset, stride, palette or run that does not fit the
-// bytes present, are decode failures.
+// limit per side or the pixel budget, pictures that declare more pixels than
+// the bytes present can describe, and any offset, stride, palette or run that
+// does not fit the bytes present, are decode failures. All of that is checked
+// before the picture's memory is taken.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +16,13 @@
 namespace kel {
 
 inline constexpr int kMaxImageSide = 16384;
+// Most pixels of one picture: 128 MiB of ARGB words (8192 x 4096, or a
+// 16384-pixel strip 2048 high).
+inline constexpr int64_t kMaxImagePixels = int64_t{1} << 25;
 
 struct DecodeLimits {
   int max_side = kMaxImageSide;
+  int64_t max_pixels = kMaxImagePixels;
   // PNG chunk checksums; fuzzing turns them off to reach the decoder itself.
   bool check_crc = true;
 };
@@ -38,9 +44,15 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limit
 
 // PNG through libpng: every colour type and depth, converted to 8-bit ARGB;
 // pictures without an alpha channel (or transparency chunk) are opaque.
+// Deflate packs at most 1032 bytes into one, so a file whose rows need more
+// than 1032 times its size is refused before they are read.
 DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
 // JPEG through libjpeg, from the start marker through the end marker; opaque.
+// A Huffman-coded picture spends at least one bit on every 8 x 8 block of the
+// component with the fewest, so a file shorter than that is refused (libjpeg
+// would fill the missing rows with grey); a progressive file must begin its
+// components with their first DC scans, as the format requires.
 DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
 // Where the JPEG picture lies in bytes: the first FF D8 FF starts it; from

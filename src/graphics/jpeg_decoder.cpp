@@ -1,5 +1,6 @@
 // JPEG through libjpeg. Its errors longjmp back to the setjmp point below (the
 // default handler would end the process); its warnings are dropped.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace kel {
@@ -23,6 +25,23 @@ struct ErrorManager {
 
 void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
+// Warnings are dropped, except that a progressive scan out of order is an
+// error: the least data a picture needs is counted from its first DC scan.
+void OnEmit(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_BOGUS_PROGRESSION) cinfo->err->error_exit(cinfo);
+}
+
+// Whether the bytes can hold the picture: at least one bit per block of the
+// component with the fewest (arithmetic coding can spend less: not counted).
+bool EnoughDataFor(const jpeg_decompress_struct& c, size_t bytes) {
+  if (c.arith_code) return true;
+  uint64_t fewest = UINT64_MAX;
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& k = c.comp_info[i];
+    fewest = std::min<uint64_t>(fewest, uint64_t{k.width_in_blocks} * k.height_in_blocks);
+  }
+  return fewest / 8 <= bytes;
+}
 
 void OnProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -119,6 +138,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limi
   r.cinfo.err = jpeg_std_error(&r.err.pub);
   r.err.pub.error_exit = OnError;
   r.err.pub.output_message = OnMessage;
+  r.err.pub.emit_message = OnEmit;
   if (setjmp(r.err.jump)) {
     out.pixels.clear();
     out.width = out.height = 0;
@@ -134,8 +154,13 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limi
   jpeg_read_header(&r.cinfo, TRUE);
   if (r.cinfo.image_width < 1 || r.cinfo.image_height < 1 ||
       r.cinfo.image_width > static_cast<JDIMENSION>(limits.max_side) ||
-      r.cinfo.image_height > static_cast<JDIMENSION>(limits.max_side)) {
+      r.cinfo.image_height > static_cast<JDIMENSION>(limits.max_side) ||
+      static_cast<int64_t>(r.cinfo.image_width) * r.cinfo.image_height > limits.max_pixels) {
     out.error = "JPEG picture too large";
+    return out;
+  }
+  if (!EnoughDataFor(r.cinfo, bytes.size())) {
+    out.error = "JPEG picture larger than its data";
     return out;
   }
   const bool cmyk = r.cinfo.jpeg_color_space == JCS_CMYK || r.cinfo.jpeg_color_space == JCS_YCCK;

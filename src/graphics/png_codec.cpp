@@ -11,6 +11,9 @@
 namespace kel {
 namespace {
 
+// The most bytes deflate unpacks from one byte.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 struct ReadSource {
   const uint8_t* data;
   size_t size;
@@ -90,8 +93,14 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limit
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(r.png, r.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
   if (w == 0 || h == 0 || w > static_cast<png_uint_32>(limits.max_side) ||
-      h > static_cast<png_uint_32>(limits.max_side)) {
+      h > static_cast<png_uint_32>(limits.max_side) ||
+      static_cast<int64_t>(w) * h > limits.max_pixels) {
     out.error = "PNG picture too large";
+    return out;
+  }
+  const uint64_t rowBits = uint64_t{w} * png_get_channels(r.png, r.info) * static_cast<unsigned>(depth);
+  if (h * ((rowBits + 7) / 8 + 1) / kMaxDeflateRatio > bytes.size() - src.pos) {
+    out.error = "PNG picture larger than its data";
     return out;
   }
   // Everything becomes 8-bit B, G, R, A in memory.

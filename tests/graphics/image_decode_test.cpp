@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include "fixtures/bmp_writer.h"
 #include "fixtures/jpeg_writer.h"
@@ -310,6 +312,110 @@ TEST(JpegDecode, MissingMarkersLeaveItEmptyDamageFails) {
   big[sof + 5] = '\x4E', big[sof + 6] = '\x20';  // height 20000
   std::string garbage = j.substr(0, 2) + "\xFF\xC0\x00\x03\x01\xFF\xD9"s;
   for (const std::string& bytes : {big, garbage}) ExpectLoadFails(bytes, ".jpg");
+}
+
+// Peak resident memory fn takes beyond what was resident before, in MiB;
+// -1 when the system cannot tell.
+long PeakGrowthMiB(const std::function<void()>& fn) {
+  auto field = [](std::string_view key) -> long {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+  };
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5";  // the peak starts again from what is resident now
+  reset.close();
+  if (reset.fail()) return -1;
+  const long before = field("VmRSS:");
+  fn();
+  const long peak = field("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : (peak - before) / 1024;
+}
+
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+void PutU32BigEndian(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// A small PNG whose header (with a right checksum) declares w x h.
+std::string PngDeclaring(uint32_t w, uint32_t h) {
+  std::string png = test::WritePng(8, 8, std::vector<uint32_t>(64, 0xFF336699), {});
+  PutU32BigEndian(png, 16, w);
+  PutU32BigEndian(png, 20, h);
+  PutU32BigEndian(png, 29, Crc32(std::string_view(png).substr(12, 17)));
+  return png;
+}
+
+// A small JPEG whose frame header declares w x h.
+std::string JpegDeclaring(uint16_t w, uint16_t h, const test::JpegOptions& o) {
+  std::string j = test::WriteJpeg(16, 16, std::vector<uint32_t>(256, 0xFF336699), o);
+  size_t sof = j.find(o.progressive ? "\xFF\xC2" : "\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  j[sof + 5] = static_cast<char>(h >> 8), j[sof + 6] = static_cast<char>(h);
+  j[sof + 7] = static_cast<char>(w >> 8), j[sof + 8] = static_cast<char>(w);
+  return j;
+}
+
+// An RLE8 BMP of w x h whose data ends at once ("end of bitmap"): all of it
+// is the first palette colour, which is a valid picture.
+std::string RleDeclaring(uint32_t w, uint32_t h) {
+  std::string b = test::WriteBmp(2, 2, {0, 0, 0, 0}, test::BmpBits(8, 1, kPalette));
+  test::PatchU32(b, 18, w);
+  test::PatchU32(b, 22, h);
+  return b;
+}
+
+// A file of a few hundred bytes that declares a large picture is refused
+// before the picture's memory is taken: when the bytes present cannot
+// describe that many pixels, or the pixels are beyond the budget.
+TEST(ImageDecode, ALargeDeclaredSizeCostsNoMemoryBeforeTheDataIsThere) {
+  using Decoder = DecodedImage (*)(std::span<const uint8_t>, const DecodeLimits&);
+  struct {
+    const char* name;
+    Decoder decode;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"PNG 16384 x 16384", DecodePng, PngDeclaring(16384, 16384), "PNG picture too large"},
+      {"PNG 8192 x 4096", DecodePng, PngDeclaring(8192, 4096), "PNG picture larger than its data"},
+      {"JPEG 8192 x 4096", DecodeJpeg, JpegDeclaring(8192, 4096, {}),
+       "JPEG picture larger than its data"},
+      {"progressive JPEG 8192 x 4096", DecodeJpeg,
+       JpegDeclaring(8192, 4096, test::JpegOptions::Progressive()),
+       "JPEG picture larger than its data"},
+      {"JPEG 16384 x 16384", DecodeJpeg, JpegDeclaring(16384, 16384, {}), "JPEG picture too large"},
+      {"RLE8 BMP 16384 x 16384", DecodeBmp, RleDeclaring(16384, 16384), "BMP picture too large"},
+      {"RLE8 BMP 8192 x 4097", DecodeBmp, RleDeclaring(8192, 4097), "BMP picture too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 1000u);
+    DecodedImage img;
+    const long grown = PeakGrowthMiB([&] {
+      img = c.decode({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}, {});
+    });
+    EXPECT_EQ(img.error, c.error);
+    EXPECT_TRUE(img.pixels.empty());
+    if (grown >= 0) {
+      EXPECT_LT(grown, 16);
+    }
+  }
+  // Within the budget a short RLE picture is whole: the end of its data
+  // leaves the rest in the first colour.
+  const std::string rle = RleDeclaring(4096, 2048);
+  DecodedImage img = DecodeBmp({reinterpret_cast<const uint8_t*>(rle.data()), rle.size()});
+  ASSERT_TRUE(img.ok()) << img.error;
+  EXPECT_EQ(img.pixels.size(), 4096u * 2048u);
+  EXPECT_EQ(img.pixels.back(), 0xFF000000u | kPalette[0]);
 }
 
 TEST(ImageLoad, OtherKindsAndAbsentStreamsLeaveItEmpty) {
