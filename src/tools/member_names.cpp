@@ -41,13 +41,17 @@ std::optional<std::string> MemberNameOf(const std::filesystem::path& rel) {
 std::optional<std::filesystem::path> DiskPathOf(std::string_view member) {
   if (member.empty()) return std::nullopt;
   std::vector<std::string> parts(1);
+  auto unsafe = [](char c) { return c == '\0' || c == '/' || c == ':'; };
   for (size_t i = 0; i < member.size(); i += text::CharLength(member, i)) {
     if (text::CharLength(member, i) == 2) {
+      // A byte the disk name cannot hold is refused in either place: after a
+      // lead byte a NUL would cut the name short and a "/" start a folder.
+      if (unsafe(member[i + 1])) return std::nullopt;
       parts.back().append(member.substr(i, 2));
       continue;
     }
     char c = member[i];
-    if (c == '\0' || c == '/' || c == ':') return std::nullopt;
+    if (unsafe(c)) return std::nullopt;
     if (c == '\\') {
       parts.emplace_back();
       continue;

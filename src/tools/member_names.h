@@ -13,8 +13,9 @@ namespace kel::tools {
 std::optional<std::string> MemberNameOf(const std::filesystem::path& rel);
 
 // The relative disk path a member name unpacks to, or none when the name
-// would write outside the target folder (absolute, a drive letter, an empty,
-// "." or ".." component, a "/" or NUL byte).
+// would write outside the target folder or where another name writes
+// (absolute, a drive letter, an empty, "." or ".." component, a "/", ":" or
+// NUL byte, also as the second byte of a double-byte character).
 std::optional<std::filesystem::path> DiskPathOf(std::string_view member);
 
 // A member name for the terminal (CP932 to UTF-8; undecodable bytes shown as

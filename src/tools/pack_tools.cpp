@@ -168,6 +168,18 @@ std::unique_ptr<TFilePack> OpenPack(const fs::path& file, const char* tool, std:
   }
 }
 
+// Why kel unpack refuses member i with disk path p (empty when its name has
+// none): the name cannot be a disk name inside dir, or it lands on the file
+// of an earlier member (one would silently replace the other). Empty when it
+// is unpacked; first maps each disk path to the first member unpacked there.
+std::string UnpackRefusal(const TFilePack& pack, size_t i, const fs::path& p, const fs::path& dir,
+                          std::map<fs::path, size_t>& first) {
+  if (p.empty()) return "its name would write outside " + dir.string();
+  auto [at, added] = first.emplace(p, i);
+  if (!added) return "it would unpack onto the same file as " + Printable(pack.Name(at->second));
+  return {};
+}
+
 }  // namespace
 
 int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
@@ -175,15 +187,14 @@ int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
   auto pack = OpenPack(packFile, "unpack", err);
   if (!pack) return 2;
   std::vector<fs::path> paths;
+  std::map<fs::path, size_t> first;
   bool refused = false;
   for (size_t i = 0; i < pack->Count(); ++i) {
-    auto p = DiskPathOf(pack->Name(i));
-    if (!p) {
-      err << "kel unpack: refused member " << Printable(pack->Name(i))
-          << ": its name would write outside " << dir.string() << "\n";
+    paths.push_back(DiskPathOf(pack->Name(i)).value_or(fs::path()));
+    if (std::string why = UnpackRefusal(*pack, i, paths.back(), dir, first); !why.empty()) {
+      err << "kel unpack: refused member " << Printable(pack->Name(i)) << ": " << why << "\n";
       refused = true;
     }
-    paths.push_back(p.value_or(fs::path()));
   }
   if (refused) return 2;
   pack->Verify = true;

@@ -104,6 +104,32 @@ TEST(ToolsPack, UnpackRefusesNamesOutsideItsFolder) {
   }
 }
 
+// Members that would land on one file: the same name twice, names that
+// differ after a NUL behind a lead byte, and a name of raw bytes equal to
+// another's disk name ("\xE3\x81\x82" is not CP932, so it stays as it is,
+// which is the UTF-8 of "\x82\xA0"). None is unpacked over another.
+TEST(ToolsPack, UnpackRefusesMembersThatWouldReplaceEachOther) {
+  struct {
+    const char* what;
+    std::string first, second;
+    std::string renamed;  // the second's name as the pack stores it, when set
+  } cases[] = {
+      {"one name twice", "same.txt", "same.txu", "same.txt"},
+      {"NUL after a lead byte", std::string("a\x81\0one", 6), std::string("a\x81\0two", 6), ""},
+      {"raw bytes and a character", "\xE3\x81\x82", "\x82\xA0", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path pack =
+        WritePackFile(dir.path() / "p.pack", {{c.first, "first"}, {c.second, "second"}});
+    if (!c.renamed.empty()) RenamePackMember(pack, 1, c.renamed);
+    RunResult r = RunKel({"unpack", pack.string(), (dir.path() / "out").string()});
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find("refused"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out")) << c.what << ": nothing is written";
+  }
+}
+
 TEST(ToolsPack, VerifyNamesTheDamage) {
   TempDir dir;
   auto file = WritePackFile(dir.path() / "v.pack",

@@ -27,6 +27,12 @@ TEST(MemberNames, UnpackPathsStayInside) {
                           "a/../../x", "/etc/passwd", ".", "a\\.\\b", "trailing\\"})
     EXPECT_FALSE(DiskPathOf(bad).has_value()) << bad;
   EXPECT_FALSE(DiskPathOf(std::string("a\0b", 3)).has_value());
+  // After a lead byte too: a NUL would cut the name short (two members onto
+  // one file) and a "/" would start a folder.
+  for (std::string bad : {std::string("a\x81\0b", 4), std::string("a\x81\0c", 4),
+                          std::string("\x81/..\\..\\x"), std::string("\x81/etc"),
+                          std::string("\x81:x")})
+    EXPECT_FALSE(DiskPathOf(bad).has_value()) << bad;
   // A second byte 0x5C is part of its character, not a separator.
   EXPECT_EQ(DiskPathOf("\x95\x5C.txt"), std::filesystem::path("表.txt"));
 }
