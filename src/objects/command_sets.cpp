@@ -1,36 +1,25 @@
 #include "objects/command_sets.h"
 
-#include "objects/sound_commands.h"
+#include "objects/object_kinds.h"
 
 namespace kel {
 
-ObjectCommandSet CommandSetOfKind(uint8_t kind) {
-  switch (kind) {
-    case kKindSound:
-      return &SoundCommands;
-    case kKindDirectSound:
-      return &DirectSoundCommands;
-    case kKindReplace:
-      return &ReplaceCommands;
-    case kKindPath:
-      return &PathCommands;
-    case kKindFile:
-      return &FileCommands;
-    case kKindTcp:
-      return &TcpCommands;
-    case kKindSkipLog:
-      return &SkipLogCommands;
-    case kKindFileLog:
-      return &FileLogCommands;
-    case kKindMath:
-      return &MathCommands;
-    case kKindExtend:
-      return &ExtendCommands;
-    // The other kinds' command sets come with the graphics, sound, save-data
-    // and shell parts; until then every command sent to them is undefined.
-    default:
-      return nullptr;
+using CommandResult = ScriptObjectManager::CommandResult;
+
+CommandResult RunObjectCommand(const ObjectCommandSet& set, TKelScript& script, int32_t code,
+                               const TWordBuf& words, TKelObjectDataCustom& object) {
+  if (const ObjectCommand* c = set.Find(code)) {
+    if (!c->Run) return CommandResult::kNotBuilt;
+    c->Run(script, words, object);
+    return CommandResult::kAccepted;
   }
+  if (set.Otherwise && set.Otherwise(script, code, words, object)) return CommandResult::kAccepted;
+  return CommandResult::kRefused;
+}
+
+const ObjectCommandSet* CommandSetOfKind(uint8_t kind) {
+  const ObjectKindRow* row = KindRow(kind);
+  return row ? row->Commands : nullptr;
 }
 
 void YieldLines(TKelScript& s) {

@@ -1,43 +1,75 @@
-// Object command sets: each kind's commands by command code. A set answers
-// whether it knew the command; a known command that fails reports its own
-// message and still answers true. Each family's source ends in a table of
-// {command code, handler}.
+// Object command sets: each kind's commands, found by command code. A set
+// answers whether it knew the command; a known command that fails reports its
+// own message and still counts as known.
+//
+// How to add a kind's commands:
+//  1. Write objects/<family>_commands.cpp (one source per family). It ends in
+//     a table of rows {"name", Handler}, one per command as scripts write it
+//     (the row works out the command code from the name), and the set:
+//       constexpr ObjectCommand kImageTable[] = {{"i", Reset}, {"l", Load}, ...};
+//       const ObjectCommandSet kImageCommandSet{kImageTable};
+//     A handler is void(TKelScript&, const TWordBuf&, TKelObjectDataCustom&);
+//     it evaluates its arguments with Arg/ArgInt/ArgText, reports failures
+//     with ReportError and hands results back with SetResultInt/SetResultStr.
+//  2. Delete the kind's list of names from objects/planned_commands.cpp: the
+//     kind's row in the registry (object_kinds.cpp) already names the set
+//     declared below, so nothing else changes.
+// A row without a handler is a command that is known but not built yet: the
+// interpreter reports it as such ("未実装の命令：") instead of as a typo
+// ("未定義の命令："). A brand-new kind is one row in object_kinds.cpp plus its
+// set declared here.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "objects/object_data.h"
 #include "script/command_code.h"
 #include "script/interpreter.h"
+#include "script/script_members.h"
 #include "script/value.h"
 #include "script/word_buf.h"
 
 namespace kel {
 
-using ObjectCommandSet = bool (*)(TKelScript& script, int32_t code, const TWordBuf& words,
-                                  TKelObjectDataCustom& object);
+using ObjectCommandHandler = void (*)(TKelScript& script, const TWordBuf& words,
+                                      TKelObjectDataCustom& object);
 
-// The command set of a kind, or null for a kind whose commands are not there
-// yet (every command sent to it is undefined).
-ObjectCommandSet CommandSetOfKind(uint8_t kind);
-
-// One entry of a command family's table.
+// One row of a command family's table.
 struct ObjectCommand {
-  int32_t code;
-  void (*run)(TKelScript& script, const TWordBuf& words, TKelObjectDataCustom& object);
+  // A null handler: the command is known, not built yet.
+  constexpr ObjectCommand(std::string_view name, ObjectCommandHandler run = nullptr)
+      : Name(name), Code(CommandCode(name)), Run(run) {}
+
+  std::string_view Name;  // as scripts write it, without the backslash
+  int32_t Code;           // CommandCode(Name)
+  ObjectCommandHandler Run;
 };
 
-// Runs the entry of code; false when the table has none.
-inline bool RunObjectCommand(std::span<const ObjectCommand> table, TKelScript& script, int32_t code,
-                             const TWordBuf& words, TKelObjectDataCustom& object) {
-  for (const ObjectCommand& c : table) {
-    if (c.code != code) continue;
-    c.run(script, words, object);
-    return true;
+struct ObjectCommandSet {
+  std::span<const ObjectCommand> Commands;
+  // Runs a command the table does not name and answers whether it knew it;
+  // null: such commands are unknown.
+  bool (*Otherwise)(TKelScript& script, int32_t code, const TWordBuf& words,
+                    TKelObjectDataCustom& object) = nullptr;
+
+  // The row of code, or null.
+  const ObjectCommand* Find(int32_t code) const {
+    for (const ObjectCommand& c : Commands)
+      if (c.Code == code) return &c;
+    return nullptr;
   }
-  return false;
-}
+};
+
+// Offers a command to the set: kAccepted when it ran (or Otherwise took it),
+// kNotBuilt for a known command without a handler, kRefused when unknown.
+ScriptObjectManager::CommandResult RunObjectCommand(const ObjectCommandSet& set, TKelScript& script,
+                                                    int32_t code, const TWordBuf& words,
+                                                    TKelObjectDataCustom& object);
+
+// The command set of a kind from the registry; null for an unused code.
+const ObjectCommandSet* CommandSetOfKind(uint8_t kind);
 
 // Arguments: word i (1 = the first argument) evaluated at the running
 // subroutine level; an absent argument is evaluated like an empty word.
@@ -52,14 +84,32 @@ inline bool HasArg(const TWordBuf& w, int i) { return i >= 1 && i < w.Count; }
 // nor in the next one (as \draw does).
 void YieldLines(TKelScript& s);
 
-// The command sets of this library, by kind.
-bool MathCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool FileCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool ReplaceCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool PathCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool TcpCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool ExtendCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool SkipLogCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
-bool FileLogCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&);
+// The command sets, one per kind (simg and sbtn have their own). Built:
+extern const ObjectCommandSet kSoundCommandSet;        // snd   (sound_commands.cpp)
+extern const ObjectCommandSet kDirectSoundCommandSet;  // dsnd  (sound_commands.cpp)
+extern const ObjectCommandSet kReplaceCommandSet;      // rep   (replace_commands.cpp)
+extern const ObjectCommandSet kPathCommandSet;         // path  (path_commands.cpp)
+extern const ObjectCommandSet kFileCommandSet;         // file  (file_commands.cpp)
+extern const ObjectCommandSet kTcpCommandSet;          // tcp   (service_commands.cpp)
+extern const ObjectCommandSet kExtendCommandSet;       // ext   (service_commands.cpp)
+extern const ObjectCommandSet kSkipLogCommandSet;      // slog  (label_log_commands.cpp)
+extern const ObjectCommandSet kFileLogCommandSet;      // flog  (label_log_commands.cpp)
+extern const ObjectCommandSet kMathCommandSet;         // math  (math_commands.cpp)
+// Names only so far (planned_commands.cpp):
+extern const ObjectCommandSet kSystemCommandSet;      // sys
+extern const ObjectCommandSet kGameDataCommandSet;    // dat
+extern const ObjectCommandSet kSystemDataCommandSet;  // sdat
+extern const ObjectCommandSet kImageCommandSet;       // img
+extern const ObjectCommandSet kSysImageCommandSet;    // simg
+extern const ObjectCommandSet kMessageCommandSet;     // msg
+extern const ObjectCommandSet kButtonCommandSet;      // btn
+extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
+extern const ObjectCommandSet kEffectCommandSet;      // eff
+extern const ObjectCommandSet kCursorCommandSet;      // csr
+extern const ObjectCommandSet kSysCursorCommandSet;   // scsr
+extern const ObjectCommandSet kLogCommandSet;         // log
+extern const ObjectCommandSet kCameraCommandSet;      // cam
+extern const ObjectCommandSet kDirectShowCommandSet;  // show
+extern const ObjectCommandSet kDialogCommandSet;      // dlg
 
 }  // namespace kel

@@ -11,6 +11,7 @@ namespace {
 using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
+// The registry gives this set to file objects only.
 TFileIOLib& FileOf(Obj& o) { return *static_cast<TKelObjectDataFile&>(o).File; }
 
 void Load(TKelScript& s, const TWordBuf& w, Obj& o) {
@@ -39,16 +40,12 @@ void GetLine(TKelScript& s, const TWordBuf& w, Obj& o) {
 }
 
 constexpr ObjectCommand kFileCommands[] = {
-    {"l"_cmd, Load},     {"i"_cmd, Init},     {"c"_cmd, LineCount},
-    {"g"_cmd, GetValue}, {"gl"_cmd, GetLine},
+    {"l", Load},     {"i", Init},     {"c", LineCount},
+    {"g", GetValue}, {"gl", GetLine},
 };
 
 }  // namespace
 
-bool FileCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                  TKelObjectDataCustom& object) {
-  if (object.Kind != kKindFile) return false;
-  return RunObjectCommand(kFileCommands, script, code, words, object);
-}
+const ObjectCommandSet kFileCommandSet{kFileCommands};
 
 }  // namespace kel

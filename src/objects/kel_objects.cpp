@@ -1,5 +1,7 @@
 #include "objects/kel_objects.h"
 
+#include <algorithm>
+
 #include "objects/command_sets.h"
 #include "script/calculation.h"
 #include "script/variable_table.h"
@@ -20,43 +22,30 @@ ScriptObjectManager::CommandResult TKelObjects::ObjectCommand(TKelScript& script
                                                               int32_t code, const TWordBuf& words) {
   TKelObjectDataCustom* object = manager_.Find(objectName);
   if (!object) return CommandResult::kNoObject;
-  const ObjectCommandSet set = CommandSetOfKind(object->Kind);
+  const ObjectCommandSet* set = CommandSetOfKind(object->Kind);
+  if (!set) return CommandResult::kRefused;
   ObjectUseGuard guard(manager_);
-  return (set && set(script, code, words, *object)) ? CommandResult::kAccepted
-                                                    : CommandResult::kRefused;
+  return RunObjectCommand(*set, script, code, words, *object);
 }
 
 void TKelObjects::DeclareSystemObjects(TKelCalculation& calc) {
-  struct Entry {
-    const char* name;
-    const char* type;
-    int count;
-  };
-  const int stream = StreamChannelCount();
-  const int buffered = BufferedChannelCount();
-  const Entry entries[] = {
-      {"sys", "sys", 1},
-      {"dat", "dat", 1},
-      {"sdat", "sdat", 1},
-      {"snd", "snd", stream > 0 ? stream : 1},
-      {"dsnd", "dsnd", buffered > 0 ? buffered : 1},
-      {"eff", "eff", 1},
-      {"csr", "csr", 1},
-      {"scsr", "scsr", 1},
-      {"log", "log", 1},
-      {"cam", "cam", 1},
-      {"rep", "rep", 1},
-      {"path", "path", 1},
-      {"show", "show", 1},
-      {"tcp", "tcp", 1},
-      {"dlg", "dlg", 1},
-      {"llog", "slog", 1},
-      {"flog", "flog", 1},
-      {"math", "math", 1},
-      {"ext", "ext", 1},
-  };
-  for (const Entry& e : entries)
-    calc.GlobalVars.Declare(e.name, e.type, false, kVarRead, kValueObject, 0, 1, 1, 1, e.count);
+  for (const ObjectKindRow& row : ObjectKindRows()) {
+    int count = 1;
+    switch (row.SystemCount) {
+      case SystemObjects::kNone:
+        continue;
+      case SystemObjects::kOne:
+        break;
+      case SystemObjects::kPerStreamChannel:
+        count = std::max(StreamChannelCount(), 1);
+        break;
+      case SystemObjects::kPerEffectChannel:
+        count = std::max(BufferedChannelCount(), 1);
+        break;
+    }
+    calc.GlobalVars.Declare(row.SystemVariable, row.TypeName, false, kVarRead, kValueObject, 0, 1,
+                            1, 1, count);
+  }
 }
 
 bool TKelObjects::SwapObjects(std::string_view a, std::string_view b) {

@@ -37,9 +37,10 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
                               const TWordBuf& words) override;
   ValueObjectHooks* ObjectHooks() override { return this; }
   void Clear() override { manager_.Clear(); }
-  // sys, dat, sdat, snd (one per stream channel), dsnd (one per buffered
-  // channel), eff, csr, scsr, log, cam, rep, path, show, tcp, dlg, llog (of
-  // type slog), flog, math and ext, in this order, read-only globals.
+  // The system object variables of the kind registry, in its row order
+  // (sys, dat, sdat, snd one per stream channel, dsnd one per buffered
+  // channel, eff, csr, scsr, log, cam, rep, path, show, tcp, dlg, llog of type
+  // slog, flog, math, ext), as read-only globals.
   void DeclareSystemObjects(TKelCalculation& calc) override;
   void SetOffset(int32_t x, int32_t y) override { manager_.SetOffset(x, y); }
   void UpdateAll(int32_t inputMask, int32_t elapsed, GroupSet groups) override {

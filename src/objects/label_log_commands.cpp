@@ -43,33 +43,27 @@ void ViewInit(TKelScript& s, const TWordBuf&, Obj&) {
 }
 
 constexpr ObjectCommand kSkipLogCommands[] = {
-    {"g"_cmd, Get<&TKelScript::ReadLog>},
-    {"s"_cmd, Set<&TKelScript::ReadLog>},
-    {"cc"_cmd, Clear<&TKelScript::ReadLog>},
-    {"lk"_cmd, Lock<&TKelScript::ReadLogOff>},
-    {"i"_cmd, ReadUnlock},
+    {"g", Get<&TKelScript::ReadLog>},
+    {"s", Set<&TKelScript::ReadLog>},
+    {"cc", Clear<&TKelScript::ReadLog>},
+    {"lk", Lock<&TKelScript::ReadLogOff>},
+    {"i", ReadUnlock},
 };
 
 constexpr ObjectCommand kFileLogCommands[] = {
-    {"a"_cmd, ViewWatch},
-    {"d"_cmd, ViewUnwatch},
-    {"g"_cmd, Get<&TKelScript::ViewLog>},
-    {"s"_cmd, Set<&TKelScript::ViewLog>},
-    {"cc"_cmd, Clear<&TKelScript::ViewLog>},
-    {"lk"_cmd, Lock<&TKelScript::ViewLogOff>},
-    {"i"_cmd, ViewInit},
+    {"a", ViewWatch},
+    {"d", ViewUnwatch},
+    {"g", Get<&TKelScript::ViewLog>},
+    {"s", Set<&TKelScript::ViewLog>},
+    {"cc", Clear<&TKelScript::ViewLog>},
+    {"lk", Lock<&TKelScript::ViewLogOff>},
+    {"i", ViewInit},
 };
 
 }  // namespace
 
-bool SkipLogCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                     TKelObjectDataCustom& object) {
-  return RunObjectCommand(kSkipLogCommands, script, code, words, object);
-}
+const ObjectCommandSet kSkipLogCommandSet{kSkipLogCommands};
 
-bool FileLogCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                     TKelObjectDataCustom& object) {
-  return RunObjectCommand(kFileLogCommands, script, code, words, object);
-}
+const ObjectCommandSet kFileLogCommandSet{kFileLogCommands};
 
 }  // namespace kel

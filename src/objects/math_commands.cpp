@@ -38,24 +38,21 @@ void Extreme(TKelScript& s, const TWordBuf& w, Obj&) {
 }
 
 constexpr ObjectCommand kMathCommands[] = {
-    {"rnd"_cmd, Rnd},
-    {"sin"_cmd, Binary<MathSin>},
-    {"cos"_cmd, Binary<MathCos>},
-    {"tan"_cmd, Binary<MathTan>},
-    {"atan"_cmd, Binary<MathAtan>},
-    {"sqr"_cmd, Unary<MathSqr>},
-    {"sqrt"_cmd, Unary<MathSqrt>},
-    {"pow"_cmd, Binary<MathPow>},
-    {"abs"_cmd, Unary<MathAbs>},
-    {"min"_cmd, Extreme<false>},
-    {"max"_cmd, Extreme<true>},
+    {"rnd", Rnd},
+    {"sin", Binary<MathSin>},
+    {"cos", Binary<MathCos>},
+    {"tan", Binary<MathTan>},
+    {"atan", Binary<MathAtan>},
+    {"sqr", Unary<MathSqr>},
+    {"sqrt", Unary<MathSqrt>},
+    {"pow", Binary<MathPow>},
+    {"abs", Unary<MathAbs>},
+    {"min", Extreme<false>},
+    {"max", Extreme<true>},
 };
 
 }  // namespace
 
-bool MathCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                  TKelObjectDataCustom& object) {
-  return RunObjectCommand(kMathCommands, script, code, words, object);
-}
+const ObjectCommandSet kMathCommandSet{kMathCommands};
 
 }  // namespace kel

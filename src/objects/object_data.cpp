@@ -147,65 +147,8 @@ bool TKelObjectDataFile::SwapContent(TKelObjectDataCustom& other) {
 std::unique_ptr<TKelObjectDataCustom> CreateKelObject(std::string_view typeName,
                                                       std::string objectName,
                                                       const ObjectEnvironment& env) {
-  const uint8_t kind = KindOfTypeName(typeName);
-  auto layer = [&]() -> std::unique_ptr<ObjectLayer> {
-    return env.Layers ? env.Layers->MakeLayer(kind) : nullptr;
-  };
-  std::string n = std::move(objectName);
-  switch (kind) {
-    case kKindSystem:
-      return std::make_unique<TKelObjectDataSystem>(std::move(n));
-    case kKindGameData:
-      return std::make_unique<TKelObjectDataGameData>(std::move(n));
-    case kKindSystemData:
-      return std::make_unique<TKelObjectDataSystemData>(std::move(n));
-    case kKindSound:
-      return std::make_unique<TKelObjectDataSound>(std::move(n), env.StreamChannels);
-    case kKindDirectSound:
-      return std::make_unique<TKelObjectDataDirectSound>(std::move(n), env.BufferedChannels);
-    case kKindImage:
-      return std::make_unique<TKelObjectDataImage>(std::move(n), layer());
-    case kKindMessage:
-      return std::make_unique<TKelObjectDataMessage>(std::move(n), layer());
-    case kKindButton:
-      return std::make_unique<TKelObjectDataButton>(std::move(n), layer());
-    case kKindEffect:
-      return std::make_unique<TKelObjectDataEffect>(std::move(n));
-    case kKindSysCursor:
-      return std::make_unique<TKelObjectDataSysCursor>(std::move(n));
-    case kKindCursor:
-      return std::make_unique<TKelObjectDataCursor>(std::move(n));
-    case kKindLog:
-      return std::make_unique<TKelObjectDataLog>(std::move(n));
-    case kKindCamera:
-      return std::make_unique<TKelObjectDataCamera>(std::move(n));
-    case kKindReplace:
-      return std::make_unique<TKelObjectDataReplace>(std::move(n));
-    case kKindPath:
-      return std::make_unique<TKelObjectDataPath>(std::move(n));
-    case kKindDirectShow:
-      return std::make_unique<TKelObjectDataDirectShow>(std::move(n));
-    case kKindSysImage:
-      return std::make_unique<TKelObjectDataSysImage>(std::move(n), layer());
-    case kKindSysButton:
-      return std::make_unique<TKelObjectDataSysButton>(std::move(n), layer());
-    case kKindFile:
-      return std::make_unique<TKelObjectDataFile>(std::move(n));
-    case kKindTcp:
-      return std::make_unique<TKelObjectDataTCP>(std::move(n));
-    case kKindDialog:
-      return std::make_unique<TKelObjectDataDialog>(std::move(n));
-    case kKindSkipLog:
-      return std::make_unique<TKelObjectDataSkipLog>(std::move(n));
-    case kKindFileLog:
-      return std::make_unique<TKelObjectDataFileLog>(std::move(n));
-    case kKindMath:
-      return std::make_unique<TKelObjectMath>(std::move(n));
-    case kKindExtend:
-      return std::make_unique<TKelObjectDataExtend>(std::move(n));
-    default:
-      return nullptr;
-  }
+  const ObjectKindRow* row = KindRowOfTypeName(typeName);
+  return row ? row->Make(std::move(objectName), env) : nullptr;
 }
 
 }  // namespace kel

@@ -1,7 +1,10 @@
-// The script object kinds: their codes, the type names scripts declare them
-// with, and the group that selects the per-frame passes they take part in.
+// The script object kinds: their codes and groups, and the kind registry
+// (one row per kind: type name, group, factory, command set, system objects).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "script/script_members.h"
@@ -65,28 +68,44 @@ static_assert(kAllObjectGroups == 0x1FFE);
 // Every group an object can have.
 inline constexpr GroupSet kEveryGroup = 0xFFFF;
 
-struct ObjectKindInfo {
-  uint8_t Kind;
-  std::string_view TypeName;
-  uint8_t Group;
+class TKelObjectDataCustom;
+struct ObjectCommandSet;
+struct ObjectEnvironment;
+
+// Makes a new object of its row's kind under name, with what the environment
+// provides (layers, sound channels).
+using ObjectFactory = std::unique_ptr<TKelObjectDataCustom> (*)(std::string name,
+                                                              const ObjectEnvironment& env);
+
+// How many system objects a kind's predeclared variable holds.
+enum class SystemObjects : uint8_t {
+  kNone,              // scripts declare objects of this kind
+  kOne,               // one object, "<variable>,0"
+  kPerStreamChannel,  // one per stream sound channel
+  kPerEffectChannel,  // one per effect sound channel
 };
 
-// The 25 kinds in code order.
-inline constexpr ObjectKindInfo kObjectKinds[] = {
-    {kKindSystem, "sys", kGroupNone},        {kKindGameData, "dat", kGroupNone},
-    {kKindSystemData, "sdat", kGroupNone},   {kKindSound, "snd", kGroupNone},
-    {kKindDirectSound, "dsnd", kGroupNone},  {kKindImage, "img", kGroupImage},
-    {kKindMessage, "msg", kGroupMessage},    {kKindButton, "btn", kGroupButton},
-    {kKindEffect, "eff", kGroupEffect},      {kKindSysCursor, "scsr", kGroupSysCursor},
-    {kKindCursor, "csr", kGroupCursor},      {kKindLog, "log", kGroupNone},
-    {kKindCamera, "cam", kGroupCamera},      {kKindReplace, "rep", kGroupNone},
-    {kKindPath, "path", kGroupNone},         {kKindDirectShow, "show", kGroupMovie},
-    {kKindSysImage, "simg", kGroupSysImage}, {kKindSysButton, "sbtn", kGroupSysButton},
-    {kKindFile, "file", kGroupNone},         {kKindTcp, "tcp", kGroupNetwork},
-    {kKindDialog, "dlg", kGroupNone},        {kKindSkipLog, "slog", kGroupNone},
-    {kKindFileLog, "flog", kGroupNone},      {kKindMath, "math", kGroupNone},
-    {kKindExtend, "ext", kGroupExtend},
+// One row of the kind registry: everything the object library knows of a
+// kind. The factory, the command dispatch and the predeclared system objects
+// all read it, so a new kind is one row (object_kinds.cpp).
+struct ObjectKindRow {
+  uint8_t Kind;
+  std::string_view TypeName;  // the word scripts declare variables with
+  uint8_t Group;              // selects the per-frame passes
+  ObjectFactory Make;
+  const ObjectCommandSet* Commands;
+  std::string_view SystemVariable;  // the predeclared variable; empty for none
+  SystemObjects SystemCount;
 };
+
+// The 25 rows in the order of the predeclared system variables (kind order,
+// except that csr precedes scsr); rows of kinds without system objects stand
+// between them and declare nothing.
+std::span<const ObjectKindRow> ObjectKindRows();
+// The row of a kind, or null for an unused code.
+const ObjectKindRow* KindRow(uint8_t kind);
+// The row of a type name (any case), or null for an unknown one.
+const ObjectKindRow* KindRowOfTypeName(std::string_view typeName);
 
 // The kind of a type name (any case), or 0 for an unknown one.
 uint8_t KindOfTypeName(std::string_view typeName);

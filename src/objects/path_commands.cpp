@@ -25,17 +25,14 @@ void Remove(TKelScript& s, const TWordBuf& w, Obj&) { RemoveSearchFolder(ArgText
 void Reset(TKelScript&, const TWordBuf&, Obj&) { ResetSearchFolders(); }
 
 constexpr ObjectCommand kPathCommands[] = {
-    {"a"_cmd, Add},
-    {"s"_cmd, Set},
-    {"d"_cmd, Remove},
-    {"i"_cmd, Reset},
+    {"a", Add},
+    {"s", Set},
+    {"d", Remove},
+    {"i", Reset},
 };
 
 }  // namespace
 
-bool PathCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                  TKelObjectDataCustom& object) {
-  return RunObjectCommand(kPathCommands, script, code, words, object);
-}
+const ObjectCommandSet kPathCommandSet{kPathCommands};
 
 }  // namespace kel

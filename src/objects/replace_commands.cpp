@@ -45,15 +45,12 @@ void EmptyPrefix(TKelScript& s, const TWordBuf& w, Obj&) {
 }
 
 constexpr ObjectCommand kReplaceCommands[] = {
-    {"a"_cmd, Add},   {"s"_cmd, Set},         {"d"_cmd, Remove},       {"i"_cmd, Clear},
-    {"lk"_cmd, Lock}, {"et"_cmd, TextPrefix}, {"nt"_cmd, EmptyPrefix},
+    {"a", Add},   {"s", Set},         {"d", Remove},       {"i", Clear},
+    {"lk", Lock}, {"et", TextPrefix}, {"nt", EmptyPrefix},
 };
 
 }  // namespace
 
-bool ReplaceCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                     TKelObjectDataCustom& object) {
-  return RunObjectCommand(kReplaceCommands, script, code, words, object);
-}
+const ObjectCommandSet kReplaceCommandSet{kReplaceCommands};
 
 }  // namespace kel

@@ -8,18 +8,17 @@ namespace {
 
 void YieldOnly(TKelScript& s, const TWordBuf&, TKelObjectDataCustom&) { YieldLines(s); }
 
+bool AcceptAnything(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&) { return true; }
+
 constexpr ObjectCommand kExtendCommands[] = {
-    {"i"_cmd, YieldOnly},
-    {"s"_cmd, YieldOnly},
+    {"i", YieldOnly},
+    {"s", YieldOnly},
 };
 
 }  // namespace
 
-bool TcpCommands(TKelScript&, int32_t, const TWordBuf&, TKelObjectDataCustom&) { return true; }
+const ObjectCommandSet kTcpCommandSet{{}, AcceptAnything};
 
-bool ExtendCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                    TKelObjectDataCustom& object) {
-  return RunObjectCommand(kExtendCommands, script, code, words, object);
-}
+const ObjectCommandSet kExtendCommandSet{kExtendCommands};
 
 }  // namespace kel

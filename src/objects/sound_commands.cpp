@@ -1,7 +1,7 @@
 // snd and dsnd: thin calls of the channel operations and queries whose
 // answers go to ResultInt and ResultStr. Without a sound system the commands
 // are known and act on nothing.
-#include "objects/sound_commands.h"
+#include "objects/command_sets.h"
 
 #include <algorithm>
 #include <array>
@@ -169,31 +169,23 @@ constexpr auto kStream = StreamChannelsOf;
 constexpr auto kEffect = EffectChannelsOf;
 
 constexpr ObjectCommand kSoundCommands[] = {
-    {"i"_cmd, Clear<kStream>},      {"l"_cmd, StreamLoad},         {"p"_cmd, Play<kStream>},
-    {"s"_cmd, Stop<kStream>},       {"v"_cmd, StreamVolume},       {"t"_cmd, StreamGroup},
-    {"sk"_cmd, StreamSeek},         {"sv"_cmd, StreamSkipSilence}, {"eq"_cmd, StreamEqualizer},
-    {"sw"_cmd, StreamSwap},         {"gf"_cmd, FileName<kStream>}, {"gp"_cmd, State<kStream>},
-    {"gv"_cmd, GetVolume<kStream>}, {"gt"_cmd, StreamTime},
+    {"i", Clear<kStream>},      {"l", StreamLoad},         {"p", Play<kStream>},
+    {"s", Stop<kStream>},       {"v", StreamVolume},       {"t", StreamGroup},
+    {"sk", StreamSeek},         {"sv", StreamSkipSilence}, {"eq", StreamEqualizer},
+    {"sw", StreamSwap},         {"gf", FileName<kStream>}, {"gp", State<kStream>},
+    {"gv", GetVolume<kStream>}, {"gt", StreamTime},
 };
 
 constexpr ObjectCommand kDirectSoundCommands[] = {
-    {"i"_cmd, Clear<kEffect>},     {"l"_cmd, EffectLoad},      {"p"_cmd, Play<kEffect>},
-    {"s"_cmd, Stop<kEffect>},      {"v"_cmd, EffectVolume},    {"mv"_cmd, EffectGroupVolumes},
-    {"gf"_cmd, FileName<kEffect>}, {"gp"_cmd, State<kEffect>}, {"gv"_cmd, GetVolume<kEffect>},
+    {"i", Clear<kEffect>},     {"l", EffectLoad},      {"p", Play<kEffect>},
+    {"s", Stop<kEffect>},      {"v", EffectVolume},    {"mv", EffectGroupVolumes},
+    {"gf", FileName<kEffect>}, {"gp", State<kEffect>}, {"gv", GetVolume<kEffect>},
 };
 
 }  // namespace
 
-bool SoundCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                   TKelObjectDataCustom& object) {
-  if (object.Kind != kKindSound) return false;
-  return RunObjectCommand(kSoundCommands, script, code, words, object);
-}
+const ObjectCommandSet kSoundCommandSet{kSoundCommands};
 
-bool DirectSoundCommands(TKelScript& script, int32_t code, const TWordBuf& words,
-                         TKelObjectDataCustom& object) {
-  if (object.Kind != kKindDirectSound) return false;
-  return RunObjectCommand(kDirectSoundCommands, script, code, words, object);
-}
+const ObjectCommandSet kDirectSoundCommandSet{kDirectSoundCommands};
 
 }  // namespace kel

@@ -175,10 +175,21 @@ void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
   const uint64_t removals = objects_->RemovalCount();
   for (const auto& name : Scope) {
     if (name.empty()) continue;
-    if (objects_->ObjectCommand(*this, name, code, words) ==
-        ScriptObjectManager::CommandResult::kRefused) {
-      static const std::string kUnknown = "未定義の命令："_sj;
-      ReportError(kUnknown + std::string(text));
+    switch (objects_->ObjectCommand(*this, name, code, words)) {
+      case ScriptObjectManager::CommandResult::kRefused: {
+        static const std::string kUnknown = "未定義の命令："_sj;
+        ReportError(kUnknown + std::string(text));
+        break;
+      }
+      case ScriptObjectManager::CommandResult::kNotBuilt: {
+        // A command of the object's kind that this engine cannot run yet, as
+        // opposed to a misspelt one.
+        static const std::string kNotBuilt = "未実装の命令："_sj;
+        ReportError(kNotBuilt + std::string(text));
+        break;
+      }
+      default:
+        break;
     }
     // Objects were freed (a reset or a load): the names left may stand for
     // other objects now.

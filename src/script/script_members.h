@@ -23,11 +23,12 @@ inline constexpr GroupSet kGroupsAllScripted = 0x1FFE;  // groups 1 to 12
 // The object table (the object manager implements it).
 class ScriptObjectManager {
  public:
-  enum class CommandResult { kNoObject, kAccepted, kRefused };
+  enum class CommandResult { kNoObject, kAccepted, kRefused, kNotBuilt };
 
   virtual ~ScriptObjectManager() = default;
   // Offers a command to the object of that name: kNoObject when there is no
-  // such object, kRefused when its kind's command set does not know it.
+  // such object, kRefused when its kind's command set does not know it,
+  // kNotBuilt when the set knows it but cannot run it yet.
   virtual CommandResult ObjectCommand(TKelScript& script, std::string_view objectName,
                                       int32_t code, const TWordBuf& words) {
     (void)script, (void)objectName, (void)code, (void)words;

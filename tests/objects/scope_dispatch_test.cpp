@@ -50,6 +50,7 @@ TEST(SystemObjects, ChannelCountsComeFromTheSoundChannels) {
 
 TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
   const std::string u = "未定義の命令：";
+  const std::string n = "未実装の命令：";  // known to the kind, not built yet
   struct Case {
     const char* scope;
     const char* command;
@@ -57,10 +58,11 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
   } cases[] = {
       {"", "\\nonsense", {}},                               // empty scope: ignored silently
       {"\\scp", "\\nonsense", {}},                          // "sys" names no object
-      {"\\scp,sys", "\\p,1", {u + "\\p,1", "[位置]:EOF"}},  // commands of sys come later
+      {"\\scp,sys", "\\p,1", {n + "\\p,1", "[位置]:EOF"}},  // commands of sys come later
+      {"\\scp,sys", "\\pp,1", {u + "\\pp,1", "[位置]:EOF"}},  // a typo stays undefined
       {"\\scp,sys,dat,snd[3],img",
        "\\i",
-       {u + "\\i", u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd knows \i
+       {u + "\\i", u + "\\i", n + "\\i", "[位置]:EOF"}},  // snd knows \i, img will
       {"\\scp,tcp", "\\anything,1,2", {}},  // tcp accepts every command
       {"\\scp,tcp,math", "\\xyz", {u + "\\xyz", "[位置]:EOF"}},
       {"\\scp,ext", "\\i", {}},

@@ -1,6 +1,6 @@
 // The snd and dsnd command sets on the whole sound system over the headless
 // device, with sounds generated at test time.
-#include "objects/sound_commands.h"
+#include "objects/command_sets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,69 @@
+// The commands of the kinds whose command sets are not built yet, by name
+// only: the interpreter reports each of them as known but not built, and any
+// other command sent to these kinds as undefined. Building a kind's commands
+// moves its set from here into the family's own source (see command_sets.h).
+#include "objects/command_sets.h"
+
+namespace kel {
+
+namespace {
+
+constexpr ObjectCommand kSystem[] = {{"e"},  {"h"},   {"l"},    {"s"},   {"m"},    {"qs"},  {"ql"},
+                                     {"c"},  {"r"},   {"p"},    {"skp"}, {"sskp"}, {"run"}, {"lk"},
+                                     {"in"}, {"out"}, {"sm"},   {"il"},  {"n"},    {"lf"},  {"sf"},
+                                     {"mf"}, {"hf"},  {"sret"}, {"v"},   {"id"}};
+constexpr ObjectCommand kGameData[] = {{"s"}, {"l"}, {"g"}, {"d"}};
+constexpr ObjectCommand kSystemData[] = {{"s"}, {"l"}, {"i"}};
+constexpr ObjectCommand kImage[] = {{"i"},  {"l"},  {"fr"},  {"e"},  {"d"},  {"p"},
+                                    {"a"},  {"mm"}, {"alg"}, {"sc"}, {"dc"}, {"ss"},
+                                    {"ds"}, {"in"}, {"out"}, {"ge"}, {"gf"}, {"gm"},
+                                    {"gx"}, {"gy"}, {"gz"},  {"m"},  {"ev"}};
+constexpr ObjectCommand kSysImage[] = {{"i"},  {"l"},  {"fr"},  {"e"},  {"d"},  {"p"},
+                                       {"a"},  {"mm"}, {"alg"}, {"sc"}, {"dc"}, {"ss"},
+                                       {"ds"}, {"in"}, {"out"}, {"ge"}, {"gf"}, {"gm"},
+                                       {"gx"}, {"gy"}, {"gz"},  {"ui"}, {"us"}};
+constexpr ObjectCommand kMessage[] = {
+    {"i"},   {"l"},   {"e"},   {"d"},   {"p"},  {"a"},  {"mm"}, {"alg"}, {"m"},  {"sc"}, {"dc"},
+    {"ss"},  {"ds"},  {"in"},  {"out"}, {"ge"}, {"gf"}, {"gm"}, {"t"},   {"o"},  {"n"},  {"oc"},
+    {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"}, {"ts"}, {"ls"}, {"ns"},  {"bg"}, {"gp"}, {"ev"},
+    {"w"},   {"as"},  {"ap"},  {"bl"},  {"ac"}, {"wf"}, {"wv"}, {"sv"},  {"sk"}, {"lg"}, {"gt"}};
+constexpr ObjectCommand kButton[] = {
+    {"i"},  {"l"},  {"e"},   {"d"},   {"p"},   {"a"},   {"mm"}, {"alg"}, {"m"},  {"sc"},
+    {"dc"}, {"ss"}, {"ds"},  {"in"},  {"out"}, {"ge"},  {"gf"}, {"gm"},  {"t"},  {"o"},
+    {"n"},  {"oc"}, {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"}, {"ts"},  {"ls"}, {"ns"},
+    {"bg"}, {"gp"}, {"ev"},  {"ui"},  {"us"},  {"ck"},  {"lk"}};
+constexpr ObjectCommand kSysButton[] = {
+    {"i"},  {"l"},  {"e"},  {"d"},  {"p"},   {"a"},   {"mm"},  {"alg"}, {"m"},
+    {"sc"}, {"dc"}, {"ss"}, {"ds"}, {"in"},  {"out"}, {"ge"},  {"gf"},  {"gm"},
+    {"t"},  {"o"},  {"n"},  {"oc"}, {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"},
+    {"ts"}, {"ls"}, {"ns"}, {"bg"}, {"gp"},  {"ui"},  {"us"},  {"lc"}};
+constexpr ObjectCommand kEffect[] = {{"c"},  {"i"},  {"bg"},  {"mb"},
+                                     {"sc"}, {"dc"}, {"fdi"}, {"fdo"}};
+constexpr ObjectCommand kCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},  {"p"},
+                                     {"mm"}, {"sc"}, {"dc"}, {"in"}, {"out"}};
+constexpr ObjectCommand kSysCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},   {"p"}, {"mm"},
+                                        {"sc"}, {"dc"}, {"in"}, {"out"}, {"m"}};
+constexpr ObjectCommand kLog[] = {{"i"}, {"t"}};
+constexpr ObjectCommand kCamera[] = {{"i"}, {"p"}, {"mm"}};
+constexpr ObjectCommand kDirectShow[] = {{"i"}, {"l"}, {"p"}, {"s"}, {"ss"}};
+constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
+
+}  // namespace
+
+const ObjectCommandSet kSystemCommandSet{kSystem};
+const ObjectCommandSet kGameDataCommandSet{kGameData};
+const ObjectCommandSet kSystemDataCommandSet{kSystemData};
+const ObjectCommandSet kImageCommandSet{kImage};
+const ObjectCommandSet kSysImageCommandSet{kSysImage};
+const ObjectCommandSet kMessageCommandSet{kMessage};
+const ObjectCommandSet kButtonCommandSet{kButton};
+const ObjectCommandSet kSysButtonCommandSet{kSysButton};
+const ObjectCommandSet kEffectCommandSet{kEffect};
+const ObjectCommandSet kCursorCommandSet{kCursor};
+const ObjectCommandSet kSysCursorCommandSet{kSysCursor};
+const ObjectCommandSet kLogCommandSet{kLog};
+const ObjectCommandSet kCameraCommandSet{kCamera};
+const ObjectCommandSet kDirectShowCommandSet{kDirectShow};
+const ObjectCommandSet kDialogCommandSet{kDialog};
+
+}  // namespace kel
