@@ -1,5 +1,6 @@
 // Built-in commands: declarations (\var, \gvar, \svar, \del, \vexs), \cal,
-// and the debugging commands accepted and ignored.
+// and the debugging commands accepted and ignored; the text commands are in
+// string_commands.cpp.
 #include "script/command_code.h"
 #include "script/command_groups.h"
 #include "script/error_log.h"
@@ -87,7 +88,7 @@ constexpr CommandEntry kBuiltins[] = {
 }  // namespace
 
 bool BuiltinCommand(TKelScript& script, int32_t code, const TWordBuf& words) {
-  return RunFromTable(kBuiltins, code, script, words);
+  return RunFromTable(kBuiltins, code, script, words) || StringCommand(script, code, words);
 }
 
 }  // namespace kel

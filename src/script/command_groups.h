@@ -38,6 +38,9 @@ bool JumpCommand(TKelScript& script, int32_t code, const TWordBuf& words);
 bool LabelLineCommand(TKelScript& script, const TWordBuf& words);
 // d. Declarations and utility commands.
 bool BuiltinCommand(TKelScript& script, int32_t code, const TWordBuf& words);
+// The text and utility commands of the built-in group (\crc \rep \pos \fmt
+// \div \copy \trim \code \bsub \btra \bmat \bspl \fstr \fint \fexs).
+bool StringCommand(TKelScript& script, int32_t code, const TWordBuf& words);
 
 // The label argument of \jmp, \sub and \ret: the word as written when it
 // begins with "@@", else the text of its value when that does; else empty.
