@@ -267,7 +267,8 @@ long TOggData::ReadConverted(uint8_t* dst, size_t length) {
   return static_cast<long>(length);
 }
 
-TOggData::DecodeEnd TOggData::Decode(uint8_t* dst, size_t length, bool playback, size_t* done) {
+TOggData::DecodeEnd TOggData::Decode(uint8_t* dst, size_t length, bool playback, size_t* done,
+                                     bool stopAtWrap) {
   size_t n = 0;
   int stalls = 0;
   bool rewound = false;  // rewound at the end without a byte since
@@ -293,7 +294,11 @@ TOggData::DecodeEnd TOggData::Decode(uint8_t* dst, size_t length, bool playback,
     // sound at all.
     if (playback && looping_ && !rewound) {
       rewound = true;
-      if (SeekLocked(0)) continue;
+      if (SeekLocked(0)) {
+        if (!stopAtWrap) continue;
+        end = DecodeEnd::kWrapped;
+        break;
+      }
     }
     if (playback) {
       playing_ = false;
@@ -325,40 +330,42 @@ size_t TOggData::FillLocked(uint8_t* buffer, size_t length) {
     return 0;
   }
   lastFillMs_ = Now();
-  const double d = ov_time_tell(&file_);
-  const double span = static_cast<double>(length) / kBytesPerSecond;
-  // At most one loop point fires per fill, the one playback reaches first,
-  // so the buffer is never decoded past its end.
-  int fire = -1;
-  for (int i = 0; i < kLoopPointCount; ++i) {
-    LoopPoint& p = loops_[i];
-    const double t = p.trigger;
-    if (d <= t && t <= d + span && (p.limit == -1 || p.counter < p.limit)) {
-      if (fire < 0 || t < loops_[fire].trigger) fire = i;
+  // The fill is decoded in stretches: up to the loop point playback reaches
+  // first, or up to the end of the file when it wraps round, and the loop
+  // points are looked at again from where each stretch leaves playback. So a
+  // loop point fires on every pass, also when the wrap falls inside a fill.
+  size_t pos = 0;
+  int idle = 0;  // stretches in a row that gave no bytes
+  DecodeEnd end = DecodeEnd::kFull;
+  while (pos < length) {
+    const size_t rest = length - pos;
+    size_t got = 0;
+    if (idle >= 2) {
+      // Loop points that send playback where it stands (a target at its own
+      // trigger) or a file without sound: the rest plays on without them.
+      end = Decode(buffer + pos, rest, true, &got, false);
+      pos += got;
+      break;
     }
-    if (d > t) p.counter = 0;
-  }
-  size_t decoded = 0;
-  DecodeEnd end;
-  if (fire >= 0) {
-    LoopPoint& p = loops_[fire];
-    if (p.limit != -1) ++p.counter;
-    size_t g = static_cast<size_t>(std::llround((p.trigger - d) * kBytesPerSecond)) & ~size_t{3};
-    g = std::min(g, length);
-    size_t first = 0;
-    end = Decode(buffer, g, true, &first);
-    decoded = first;
-    if (end == DecodeEnd::kFull) {
+    const int fire = DueLoopPoint(rest);
+    size_t want = rest;
+    if (fire >= 0) {
+      const double d = ov_time_tell(&file_);
+      const double g = std::max(0.0, std::round((loops_[fire].trigger - d) * kBytesPerSecond));
+      want = std::min(static_cast<size_t>(std::min(g, 1e15)) & ~size_t{3}, rest);
+    }
+    end = Decode(buffer + pos, want, true, &got, true);
+    pos += got;
+    idle = got > 0 ? 0 : idle + 1;
+    if (end == DecodeEnd::kError || end == DecodeEnd::kEnd) break;
+    if (fire >= 0) {
+      // The trigger was reached (or the end of the file just before it).
+      LoopPoint& p = loops_[fire];
+      if (p.limit != -1) ++p.counter;
       SeekLocked(std::clamp(p.target, 0.0, totalTime_));
-      size_t second = 0;
-      end = Decode(buffer + g, length - g, true, &second);
-      decoded += second;
-    } else {
-      std::memset(buffer + g, 0, length - g);
     }
-  } else {
-    end = Decode(buffer, length, true, &decoded);
   }
+  if (pos < length) std::memset(buffer + pos, 0, length - pos);
   if (end == DecodeEnd::kError) {
     // A broken stream stops and rewinds this channel; the others go on.
     ++decodeErrors_;
@@ -369,7 +376,22 @@ size_t TOggData::FillLocked(uint8_t* buffer, size_t length) {
   auto* frames = reinterpret_cast<int16_t*>(buffer);
   if (eq_.Active()) eq_.Apply(frames, length / 4);
   ApplyGain(frames, length / 4);
-  return decoded;
+  return pos;
+}
+
+int TOggData::DueLoopPoint(size_t length) {
+  const double d = ov_time_tell(&file_);
+  const double span = static_cast<double>(length) / kBytesPerSecond;
+  int fire = -1;
+  for (int i = 0; i < kLoopPointCount; ++i) {
+    LoopPoint& p = loops_[i];
+    const double t = p.trigger;
+    if (d <= t && t <= d + span && (p.limit == -1 || p.counter < p.limit)) {
+      if (fire < 0 || t < loops_[fire].trigger) fire = i;
+    }
+    if (d > t) p.counter = 0;
+  }
+  return fire;
 }
 
 int64_t StreamGainFactor(int groupGain, int64_t volume) {

@@ -94,7 +94,7 @@ class TOggData {
   int DecodeErrors() { return Get(decodeErrors_); }
 
  private:
-  enum class DecodeEnd { kFull, kEnd, kError };
+  enum class DecodeEnd { kFull, kWrapped, kEnd, kError };
   // A copy of a field taken under the lock.
   template <typename T>
   T Get(const T& field) {
@@ -110,9 +110,15 @@ class TOggData {
   // end of the stream, negative on error).
   long ReadConverted(uint8_t* dst, size_t length);
   // Decodes exactly length bytes unless the stream ends or fails; playback
-  // wraps round when looping, else stops and rewinds. `done` gets the bytes
-  // written.
-  DecodeEnd Decode(uint8_t* dst, size_t length, bool playback, size_t* done);
+  // wraps round when looping (and returns there, kWrapped, with stopAtWrap),
+  // else stops and rewinds. `done` gets the bytes written; the rest of the
+  // request is zeroed.
+  DecodeEnd Decode(uint8_t* dst, size_t length, bool playback, size_t* done,
+                   bool stopAtWrap = false);
+  // The loop point that playback reaches first within the next `length`
+  // bytes and whose limit allows it (-1: none); the counters of the points
+  // already passed go back to 0.
+  int DueLoopPoint(size_t length);
   void ApplyGain(int16_t* frames, size_t count);
   uint64_t Now() const { return clock_ ? clock_() : 0; }
 

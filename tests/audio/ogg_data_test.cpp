@@ -8,6 +8,7 @@
 
 #include "audio/loop_points.h"
 #include "audio_test_util.h"
+#include "fixtures/ogg_reader.h"
 #include "fixtures/ogg_writer.h"
 #include "fixtures/temp_dir.h"
 
@@ -177,6 +178,55 @@ TEST(OggDataTest, LoopPointRepeatsItsLimitThenRunsOn) {
   EXPECT_NEAR(total / 176400.0, 9.0, 0.01);
   EXPECT_EQ(passes, 2);
   EXPECT_TRUE(sawReset);
+}
+
+TEST(OggDataTest, LoopPointsFireOnEveryPassOfALoopingFile) {
+  // A 3 s chirp played looping, compared sample for sample with the file read
+  // straight through and the jumps made by hand: at the trigger to the
+  // target, at the end of the file back to the start.
+  struct Case {
+    const char* line;
+    double target, trigger;
+  } cases[] = {
+      {"*loop,0,2.0,0.1,-1", 2.0, 0.1},    // the trigger just after each wrap
+      {"*loop,0,1.0,3.0,-1", 1.0, 3.0},    // at the end: the loop's jump instead of the wrap
+      {"*loop,0,1.5,0.0,-1", 1.5, 0.0},    // at the start, and after every wrap
+      {"*loop,0,1.0,1.05,-1", 1.0, 1.05},  // many passes within one fill
+      {"*loop,0,1.0,1.0,-1", 1.0, 1.0},    // sends playback where it stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    OggSpec spec;
+    spec.seconds = 3;
+    spec.freq = 300;
+    spec.freqEnd = 1500;
+    spec.comments = {test::LoopComment({c.line})};
+    const std::string bytes = MakeOgg(spec);
+    const std::vector<int16_t> file = test::DecodeOgg(bytes);
+    ASSERT_EQ(file.size(), 2u * 3 * 44100);
+    TOggData d(kHalf * 2, nullptr);
+    std::string error;
+    ASSERT_TRUE(d.Open(Bytes(bytes), &error)) << error;
+    d.Play(true);
+    std::vector<int16_t> out;
+    std::vector<uint8_t> buf(kHalf);
+    while (out.size() < 2u * 8 * 44100) {
+      ASSERT_EQ(d.Fill(buf.data(), buf.size()), kHalf);
+      const auto* s = reinterpret_cast<const int16_t*>(buf.data());
+      out.insert(out.end(), s, s + kHalf / 2);
+    }
+    const auto trigger = static_cast<size_t>(std::lround(c.trigger * 44100));
+    const auto target = static_cast<size_t>(std::lround(c.target * 44100));
+    size_t f = 0, i = 0;
+    for (; i < out.size() / 2; ++i) {
+      if (f == file.size() / 2) f = trigger == f ? target : 0;
+      if (f == trigger) f = target;
+      if (out[2 * i] != 254 * file[2 * f] / 256 || out[2 * i + 1] != 254 * file[2 * f + 1] / 256)
+        break;
+      ++f;
+    }
+    EXPECT_EQ(i, out.size() / 2) << "differs at " << i / 44100.0 << " s";
+  }
 }
 
 TEST(OggDataTest, TwoLoopPointsInOneFillFireOnlyTheFirstReached) {

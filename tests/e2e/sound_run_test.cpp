@@ -4,12 +4,14 @@
 // alone; a missing file logs the command's message with its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "audio/audio_test_util.h"
 #include "fixtures/game_run.h"
+#include "fixtures/ogg_reader.h"
 #include "fixtures/ogg_writer.h"
 #include "text/cp932.h"
 
@@ -130,6 +132,55 @@ TEST(SoundRun, MusicLoopsReportsItsStateAndIsHeardAtItsPitchAndLevel) {
   EXPECT_NEAR(MeasureFrequency(chime, 0), 1000, 1);
   EXPECT_NEAR(Rms(chime, 1), 0.25 / std::sqrt(2.0), 0.25 / std::sqrt(2.0) * 0.02);
   EXPECT_EQ(Rms(Between(mix, 7.6, 9.0), 0), 0.0);
+}
+
+TEST(SoundRun, ALoopPointAfterTheWrapFiresOnEveryPassSampleForSample) {
+  TempDir game;
+  WriteGameSettings(game);
+  // A 6 s chirp played looping: from 0.2 s playback jumps to 5.0 s, runs to
+  // the end, wraps round to the start and jumps again at 0.2 s, pass after
+  // pass. The wraps fall inside fills (one pass is 1.2 s, a fill 0.37 s).
+  OggSpec song;
+  song.seconds = 6.0;
+  song.freq = 300;
+  song.freqEnd = 1500;
+  song.comments = {LoopComment({"*loop,0,5.0,0.2,-1"})};
+  const std::string bytes = MakeOgg(song);
+  game.Write("bgm/song.ogg", bytes);
+  WriteStartupScript(game, "@@TOP\n\\gvar,int,i\n\\scp,snd(0)\n\\l,\"bgm\\song.ogg\"\n\\p,1\n" + PassTicks(150));
+  const auto wav = game.path() / "mix.wav";
+  RunResult r = RunGameHeadless(game, {"--tick-ms", std::to_string(kTickMs), "--dump-audio",
+                                       wav.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<int16_t> mix = ReadMix(wav);
+
+  // What must be heard: the file's frames [0, 0.2 s) and [5.0 s, 6.0 s) over
+  // and over, at the stream gain of full volume (254/256, toward zero).
+  const std::vector<int16_t> file = DecodeOgg(bytes);
+  ASSERT_EQ(file.size(), 2u * 6 * kRate);
+  const size_t trigger = kRate / 5, target = 5 * kRate, end = 6 * kRate;
+  std::vector<int16_t> want;
+  while (want.size() < mix.size()) {
+    for (size_t f = 0; f < end; f = f + 1 == trigger ? target : f + 1) {
+      want.push_back(static_cast<int16_t>(254 * file[2 * f] / 256));
+      want.push_back(static_cast<int16_t>(254 * file[2 * f + 1] / 256));
+    }
+  }
+  // The stream is heard from a half buffer after the start: find where.
+  size_t onset = 0;
+  const size_t probe = 2 * 2000;
+  while (onset + probe < mix.size() && onset < 2 * kRate &&
+         !std::equal(want.begin(), want.begin() + probe, mix.begin() + onset))
+    onset += 2;
+  ASSERT_LT(onset, 2u * kRate) << "the start of the file is not heard";
+  // Four passes and more (0.2 s + 1.0 s each) after the onset, to the last
+  // whole half buffer of the run.
+  const size_t heard = mix.size() - onset - 2 * 0x8000;
+  ASSERT_GT(heard, 2u * kRate * 48 / 10);
+  size_t first = 0;
+  while (first < heard && mix[onset + first] == want[first]) ++first;
+  EXPECT_EQ(first, heard) << "differs at " << (first / 2) / static_cast<double>(kRate)
+                          << " s after the onset";
 }
 
 TEST(SoundRun, FailedLoadsLogTheCommandsMessageWithTheName) {
