@@ -35,12 +35,17 @@ int FrameClock::Next(int fpsLimit, bool fast, bool moviePlaying) {
   return static_cast<int>(std::clamp<int64_t>(elapsed, 1, kMaxElapsed));
 }
 
+// The caption reports the limit as the player set it (FPSLimit 5 reads 5,
+// though the clock runs such a game at 10 frames a second); only a limit of
+// 0 or less, which would divide by zero or cap nothing, is left out.
 int CaptionStats::Fps(int elapsed, int fpsLimit) {
-  return std::min(FrameClock::EffectiveLimit(fpsLimit), 1000 / std::max(elapsed, 1));
+  const int rate = 1000 / std::max(elapsed, 1);
+  return fpsLimit > 0 ? std::min(fpsLimit, rate) : rate;
 }
 
 int CaptionStats::CpuPercent(int busyMs, int fpsLimit) {
-  const int frame = std::max(1, 1000 / FrameClock::EffectiveLimit(fpsLimit));
+  const int limit = fpsLimit > 0 ? fpsLimit : FrameClock::EffectiveLimit(fpsLimit);
+  const int frame = std::max(1, 1000 / limit);
   return std::min(std::max(busyMs, 0) * 100 / frame, 100);
 }
 
@@ -50,7 +55,7 @@ bool CaptionStats::AddTick(int elapsed, int workMs, int fpsLimit, std::string_vi
   captionTime_ += elapsed;
   if (captionTime_ <= 1000) return false;
   const std::string fps = std::to_string(Fps(elapsed, fpsLimit));
-  const std::string limit = std::to_string(FrameClock::EffectiveLimit(fpsLimit));
+  const std::string limit = std::to_string(fpsLimit);
   const std::string cpu = std::to_string(CpuPercent(busy_, fpsLimit));
   caption = ReplaceTokens(captionTemplate, {{"%%%fps", fps}, {"%%%limit", limit}, {"%%%cpu", cpu}});
   captionTime_ = 0;

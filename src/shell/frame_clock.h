@@ -56,7 +56,8 @@ class CaptionStats {
                std::string& caption);
   int busy() const { return busy_; }
 
-  // The three figures, safe for every limit.
+  // The figures: min(FPSLimit, 1000 / elapsed) and the busy share of
+  // 1000 / FPSLimit, with FPSLimit as set; safe for every limit.
   static int Fps(int elapsed, int fpsLimit);
   static int CpuPercent(int busyMs, int fpsLimit);
 

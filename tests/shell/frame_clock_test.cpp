@@ -89,6 +89,8 @@ TEST(CaptionStats, FiguresForEveryLimit) {
       {0, 100, 10, 10, 10},  // a limit of 0 is taken as 10, never a division by 0
       {1000, 1, 1, 1000, 100}, {5000, 1, 0, 1000, 0},  // above 1000: 1 ms frames
       {-3, 300, 50, 3, 50},
+      // The limit as set, though the clock takes it as 10: 5, and 200 ms frames.
+      {5, 100, 50, 5, 25},     {5, 300, 50, 3, 25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CaptionStats::Fps(c.elapsed, c.limit), c.fps) << c.limit;
@@ -110,6 +112,12 @@ TEST(CaptionStats, TheCaptionIsDueAfterASecond) {
     return false;
   }());
   EXPECT_EQ(caption, "fps=5 cpu=0");
+  // "%%%limit" is FPSLimit as set, below 10 and above 1000 too.
+  for (int limit : {5, 5000}) {
+    CaptionStats t;
+    for (int i = 0; i < 12; ++i) t.AddTick(100, 0, limit, "%%%fps/%%%limit", caption);
+    EXPECT_EQ(caption, limit == 5 ? "5/5" : "10/5000");
+  }
 }
 
 }  // namespace

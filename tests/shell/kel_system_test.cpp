@@ -402,6 +402,21 @@ TEST_F(SystemTest, TheCaptionOncePerSecondAndTheInterlaceFlipEveryTick) {
   EXPECT_EQ(flips, 41);
 }
 
+TEST_F(SystemTest, TheCaptionShowsTheLimitAsSet) {
+  // FPSLimit 5 runs at 10 frames a second (100 ms ticks); the caption still
+  // reads the limit the player set, and min(5, 1000 / 100) frames.
+  settings_.captionTemplate = "%%%fps/%%%limit fps";
+  settings_.fpsLimit = 5;
+  TKelSystem& s = Start();
+  std::vector<std::string> captions;
+  s.SetCaptionListener([&](const std::string& c) { captions.push_back(c); });
+  for (int i = 0; i < 11; ++i) {
+    clock_.Advance(100);
+    ASSERT_NE(s.Tick(), 0);
+  }
+  EXPECT_EQ(captions, std::vector<std::string>({"5/5 fps"}));
+}
+
 TEST_F(SystemTest, FastModesTickWithoutWaiting) {
   TKelSystem& s = Start();
   script_.fast = true;
