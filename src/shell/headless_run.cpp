@@ -30,6 +30,9 @@ void HeadlessMachine::BeginTick(int64_t tick, int tickMs) {
   clock.Advance(static_cast<uint64_t>(tickMs));
   audio.Advance(static_cast<uint32_t>(tickMs));
   input.BeginTick(static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+  // A scripted loss of focus makes the display inactive, as a window is
+  // while another program is in front.
+  display.SetActive(input.Focused());
 }
 
 bool ReadAnswers(const RunOptions& options, platform::ScriptedDialogs& dialogs, std::ostream& err) {

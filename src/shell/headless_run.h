@@ -33,7 +33,8 @@ struct HeadlessMachine {
     return p;
   }
   // The start of tick number tick (from 1): time moves on by tickMs, sound
-  // is mixed up to then, and the tick's scripted events arrive.
+  // is mixed up to then, and the tick's scripted events arrive (a "focus"
+  // event makes the display active or inactive).
   void BeginTick(int64_t tick, int tickMs);
 };
 

@@ -127,6 +127,23 @@ TEST(ShellRun, AScriptErrorEndsWithStatusThreeAndShowsTheErrorScreen) {
   EXPECT_EQ(r.status, 3);
 }
 
+TEST(ShellRun, TheErrorScreenWaitsWhileTheWindowHasNoFocus) {
+  // The focus goes at tick 1 and comes back at tick 20: the error screen is
+  // not drawn until then, in a headless run as in a window.
+  TempDir game;
+  WriteStartupScript(game, "@@TOP\n\\cal,n=missing+1\n");
+  game.Write("input.txt", "1 focus off\n20 focus on\n");
+  const fs::path before = game.path() / "before.png", after = game.path() / "after.png";
+  RunResult r = RunGameHeadless(
+      game, {"--frames", "25", "--input", (game.path() / "input.txt").string(), "--dump-frame",
+             "15:" + before.string(), "--dump-frame", "25:" + after.string()});
+  EXPECT_EQ(r.status, 3) << r.err;
+  const DecodedImage a = ReadPng(before), b = ReadPng(after);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_FALSE(AnythingDrawn(a, 0, 0, 800, 600));
+  EXPECT_TRUE(AnythingDrawn(b, 20, 100, 200, 112));
+}
+
 TEST(ShellRun, BadArgumentsAreUsageErrors) {
   TempDir dir;
   const fs::path game = NewGame(dir);
