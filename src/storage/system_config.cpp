@@ -224,12 +224,22 @@ bool SavePlayerSettings(const TSystemData& r, const std::filesystem::path& file,
   auto& disk = platform::DiskFileSystem();
   std::vector<uint8_t> old;
   const bool existed = disk.ReadFile(file, old);
+  KeyValueList kv(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
   if (existed) {
     std::filesystem::path bak = file;
     bak += ".bak";
+    // A password an older file held in the clear moves to the secret store
+    // now: the copy of the old file leaves its line out, so that no file of
+    // the game folder keeps it.
+    const std::optional<std::string> pw = kv.Get(kPasswordKey);
+    if (pw && *pw != kSecretMarker && !text::EqualsNoCase(*pw, "none") && !pw->empty()) {
+      KeyValueList withoutPassword = kv;
+      withoutPassword.Remove(kPasswordKey);
+      const std::string text = withoutPassword.Text();
+      old.assign(text.begin(), text.end());
+    }
     disk.WriteFileAtomic(bak, old);  // errors ignored: the main write decides
   }
-  KeyValueList kv(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
   for (const auto& k : kPlayerInts) kv.Set(k.key, std::to_string(r.*k.field));
   auto textValue = [](const std::string& v) { return v.empty() ? std::string("none") : v; };
   for (const auto& k : kPlayerTexts) kv.Set(k.key, textValue(r.*k.field));

@@ -83,6 +83,31 @@ TEST(ShellRun, TheSameInARealXWindow) {
   EXPECT_EQ(img.height, 600);
 }
 
+TEST(ShellRun, AProxyPasswordInTheClearLeavesTheGameFolderAtTheEndOfARun) {
+  // config.txt of an older engine holds the password in the clear; the run
+  // writes the settings back with the password in the secret store (here the
+  // per-user file store) and no copy in any file of the game folder.
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "window");
+    TempDir dir;
+    const fs::path game = NewGame(dir);
+    const fs::path config = game / "GameData" / "System" / "config.txt";
+    dir.Write((config.lexically_relative(dir.path())).string(),
+              "FullScreen=0\r\nTCPPassWord=hunter2\r\n");
+    std::vector<std::string> args = {KEL_BINARY, "run", "--frames", "5", game.string()};
+    if (headless) args.insert(args.begin() + 2, "--headless");
+    RunResult r = RunProgram(args, {"XDG_DATA_HOME=" + (dir.path() / "user").string(),
+                                    "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(config.string() + ".bak"));
+    for (const auto& e : fs::recursive_directory_iterator(game)) {
+      if (!e.is_regular_file()) continue;
+      EXPECT_EQ(ReadFileBytes(e.path()).find("hunter2"), std::string::npos) << e.path();
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "user" / "kel" / "secrets"));
+  }
+}
+
 TEST(ShellRun, AGameFolderWithoutGameDataDoesNotStart) {
   TempDir dir;
   const fs::path game = NewGame(dir);

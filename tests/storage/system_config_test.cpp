@@ -199,6 +199,40 @@ TEST_F(PlayerFileTest, ProxyPasswordNeverInTheClear) {
   EXPECT_FALSE(secrets_->Lookup("TCPPassWord:" + id.string()).has_value());
 }
 
+TEST_F(PlayerFileTest, ThePasswordMovedToTheStoreLeavesNoCopyInTheBak) {
+  // The .bak of the save that moves a plain password to the store is the old
+  // file without its password line; other old files are copied as they were.
+  const std::string plain = "FullScreen=1\r\nTCPPassWord=plain old\r\nMyKey=x\r\n";
+  const std::string marker = "FullScreen=1\r\nTCPPassWord=" + std::string(kSecretMarker) + "\r\n";
+  struct Case {
+    std::string old;
+    const char* password;  // the record's when saving
+    std::string bak;
+  } cases[] = {
+      {plain, "plain old", "FullScreen=1\r\nMyKey=x\r\n"},
+      {plain, "", "FullScreen=1\r\nMyKey=x\r\n"},  // cleared by the player
+      {marker, "new one", marker},
+      {"TCPPassWord=none\r\n", "", "TCPPassWord=none\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old + " / " + c.password);
+    dir_.Write("config.txt", c.old);
+    TSystemData r;
+    r.TCPPassWord = c.password;
+    ASSERT_TRUE(SavePlayerSettings(r, File(), secrets_.get()));
+    EXPECT_EQ(dir_.Read("config.txt.bak"), c.bak);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      if (!e.is_regular_file() || e.path().parent_path().filename() == "keys") continue;
+      EXPECT_EQ(dir_.Read(e.path().lexically_relative(dir_.path()).string()).find("plain old"),
+                std::string::npos)
+          << e.path();
+    }
+    TSystemData back;
+    LoadPlayerSettings(back, File(), secrets_.get());
+    EXPECT_EQ(back.TCPPassWord, c.password);
+  }
+}
+
 TEST_F(PlayerFileTest, UnwritableFileReportsFailure) {
   TSystemData r;
   EXPECT_FALSE(SavePlayerSettings(r, dir_.path() / "no" / "folder" / "config.txt",
