@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/anim_tools.h"
 #include "tools/new_game.h"
 #include "tools/pack_tools.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Options parsed by CLI11 live as long as the app.
 struct ToolOptions {
-  std::string src, out, pack, dir, game;
+  std::string src, out, pack, dir, game, desc, anim;
   tools::PackFlags flags;
   bool longForm = false;
 };
@@ -51,6 +52,23 @@ void RegisterToolCommands(CLI::App& app, std::function<int()>& action) {
   verify->add_option("PACK", o->pack, "the .pack file")->required();
   verify->callback([o, &action] {
     action = [o] { return tools::RunVerify(o->pack, std::cout, std::cerr); };
+  });
+
+  auto* anim = app.add_subcommand("anim", "build animation files and show what they hold");
+  anim->require_subcommand(1);
+  auto* build = anim->add_subcommand("build", "compile a text description into an abmp10 file");
+  build->add_option("DESC", o->desc, "the description (.txt); files it names are read beside it")
+      ->required();
+  build->add_option("OUT", o->out, "the .b file to write")->required();
+  build->callback([o, &action] {
+    action = [o] { return tools::RunAnimBuild(o->desc, o->out, std::cerr); };
+  });
+  auto* dump = anim->add_subcommand("dump", "print an animation file (abmp10 or ABMP7) as a description");
+  dump->add_option("FILE", o->anim, "the .b file")->required();
+  dump->add_option("DIR", o->dir,
+                   "also write the description and its images and sounds into this folder");
+  dump->callback([o, &action] {
+    action = [o] { return tools::RunAnimDump(o->anim, o->dir, std::cout, std::cerr); };
   });
 
   auto* newGame = app.add_subcommand("new", "write a minimal game folder to start from");
