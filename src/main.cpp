@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <new>
 #include <iostream>
 
 #include "shell/run_command.h"
@@ -23,5 +24,13 @@ int main(int argc, char** argv) {
     app.exit(e);
     return 1;  // usage error
   }
-  return action ? action() : 1;
+  // Memory that runs out outside a script command (those report it as a
+  // script error) ends the run in order: the stack unwinds, so the game's
+  // session closes and saves the player's settings on the way.
+  try {
+    return action ? action() : 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kel: out of memory; stopped\n";
+    return 2;
+  }
 }

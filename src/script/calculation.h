@@ -109,6 +109,9 @@ class TKelCalculation {
   // The operand rules for one classified token.
   void Resolve(Slot& slot, int32_t scope);
   bool ApplyOperator(ExprOp op, TReturnValue& l, const TReturnValue& r);
+  // Whether the texts of l and r joined stay within kMaxTextBytes; reports
+  // the length when not.
+  bool JoinFits(const TReturnValue& l, const TReturnValue& r) const;
   // The table holding name (locals at scope, then globals, then system
   // variables) and the variable's index there; kTableNone when none.
   int FindTable(std::string_view name, int32_t hash, int32_t scope, int* index) const;

@@ -134,6 +134,13 @@ void TKelCalculation::Resolve(Slot& slot, int32_t scope) {
   }
 }
 
+bool TKelCalculation::JoinFits(const TReturnValue& l, const TReturnValue& r) const {
+  const uint64_t joined = uint64_t{l.TextValue.size()} + r.TextValue.size();
+  if (joined <= kMaxTextBytes) return true;
+  Report(TextTooLongMessage(joined));
+  return false;
+}
+
 bool TKelCalculation::ApplyOperator(ExprOp op, TReturnValue& l, const TReturnValue& r) {
   if (l.ValueKind == kValueNone || r.ValueKind == kValueNone) return false;
   const uint32_t a = static_cast<uint32_t>(l.IntValue);
@@ -156,6 +163,7 @@ bool TKelCalculation::ApplyOperator(ExprOp op, TReturnValue& l, const TReturnVal
     }
     case ExprOp::kAdd:
       // "+" joins the texts, whatever the kinds.
+      if (!JoinFits(l, r)) return false;
       l.IntValue = static_cast<int32_t>(a + b);
       l.TextValue += r.TextValue;
       return true;
@@ -169,6 +177,7 @@ bool TKelCalculation::ApplyOperator(ExprOp op, TReturnValue& l, const TReturnVal
       SetDecimal(l, a >> (b & 31));  // logical: zeros enter from the left
       return true;
     case ExprOp::kAnd:
+      if (!JoinFits(l, r)) return false;
       l.IntValue = static_cast<int32_t>(a & b);
       l.TextValue += r.TextValue;
       return true;

@@ -1,5 +1,8 @@
 #include "script/interpreter.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "script/command_code.h"
 #include "script/command_groups.h"
 #include "script/error_log.h"
@@ -151,13 +154,28 @@ void TKelScript::ExecuteLine(std::string_view text) {
       word_bufs_.push_back(std::make_unique<TWordBuf>());
     TWordBuf& words = *word_bufs_[static_cast<size_t>(execute_depth_)];
     ++execute_depth_;
-    Dispatch(trimmed, words);
+    try {
+      Dispatch(trimmed, words);
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory(words.Words[0]);
+    } catch (const std::length_error&) {
+      ReportOutOfMemory(words.Words[0]);
+    }
     --execute_depth_;
   }
-  if (ErrorFlag()) {
-    static const std::string kPosition = "[位置]:"_sj;
-    WriteLogLine(kPosition + reader_->PositionText());
-  }
+  if (ErrorFlag()) LogPosition();
+}
+
+void TKelScript::LogPosition() {
+  static const std::string kPosition = "[位置]:"_sj;
+  WriteLogLine(kPosition + reader_->PositionText());
+}
+
+// A command that ran out of memory (or asked for a size no container holds)
+// is a script error like any other; the engine goes on.
+void TKelScript::ReportOutOfMemory(std::string_view command) {
+  static const std::string kNoMemory = "メモリが足りません："_sj;
+  ReportError(kNoMemory + std::string(TrimBlanks(command).substr(0, 64)));
 }
 
 void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {

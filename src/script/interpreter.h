@@ -175,6 +175,9 @@ class TKelScript {
  private:
   void DeclarePredeclared();
   void Dispatch(std::string_view text, TWordBuf& words);
+  // The "[位置]:" line after a reported error.
+  void LogPosition();
+  void ReportOutOfMemory(std::string_view command);
   bool WaitOver();
   void AdvanceMembers(int32_t dt);
   void SelectWaitCursor();

@@ -46,7 +46,18 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
   for (int i = 0; i < budget; ++i) {
     if (DrawHold > 0 || Request != 0) break;
     if (WaitState == kWaitNone) {
-      ExecuteLine(reader_->ReadCommand());
+      std::string text;
+      try {
+        text = reader_->ReadCommand();
+      } catch (const std::bad_alloc&) {
+        ReportOutOfMemory("");
+      }
+      // An error while reading (a line grown too long) stops before it runs.
+      if (ErrorFlag()) {
+        LogPosition();
+        break;
+      }
+      ExecuteLine(text);
     } else if (WaitOver()) {
       if (WaitState != kWaitMessage && WaitState != kWaitPage) WaitState = kWaitNone;
     }

@@ -9,6 +9,7 @@
 #include "script/regex_service.h"
 #include "script/short_string.h"
 #include "script/text_utils.h"
+#include "script/value.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
 
@@ -296,14 +297,23 @@ std::string TKelReader::ReadCommand() {
 
 // ---- Line transformations ----
 
+// A line that replacements or macros would make longer than kMaxTextBytes is
+// reported and read as an empty line.
 std::string TKelReader::TransformLine(std::string text) const {
   if (replace_enabled_) {
     if (LineFilter* filter = GetLineFilter()) text = filter->Replace(text);
-    if (used_replacements_ > 0) text = ApplyReplacements(std::move(text));
+    if (used_replacements_ > 0 && !ApplyReplacements(text)) return {};
   }
   // Every macro name starts with "%%%": without one, no macro can match.
   if (text.find("%%%") != std::string::npos) {
-    for (const auto& m : macros_) text = ReplaceAllNoCase(text, m.name, m.value);
+    for (const auto& m : macros_) {
+      auto replaced = ReplaceAllNoCase(text, m.name, m.value, kMaxTextBytes);
+      if (!replaced) {
+        LineTooLong(text.size() + m.value.size());
+        return {};
+      }
+      text = std::move(*replaced);
+    }
   }
   if (text.empty()) text = empty_line_prefix_;
   if (!text.empty()) {
@@ -314,16 +324,28 @@ std::string TKelReader::TransformLine(std::string text) const {
   return text;
 }
 
-std::string TKelReader::ApplyReplacements(std::string text) const {
+bool TKelReader::LineTooLong(uint64_t bytes) {
+  ReportError(TextTooLongMessage(bytes));
+  return false;
+}
+
+bool TKelReader::ApplyReplacements(std::string& line) const {
+  std::string text = std::move(line);
   text += "\r\n";
   for (const auto& r : replacements_) {
     if (r.Search.empty()) continue;
     switch (r.Mode) {
-      case 0:
-        text = ReplaceAllNoCase(text, r.Search, r.Replacement);
+      case 0: {
+        auto replaced = ReplaceAllNoCase(text, r.Search, r.Replacement, kMaxTextBytes);
+        if (!replaced) return LineTooLong(text.size() + r.Replacement.size());
+        text = std::move(*replaced);
         break;
+      }
       case 1:
-        if (!RegexMatch(r.Search, text).empty()) text.insert(0, r.Replacement);
+        if (RegexMatch(r.Search, text).empty()) break;
+        if (text.size() + r.Replacement.size() > kMaxTextBytes)
+          return LineTooLong(text.size() + r.Replacement.size());
+        text.insert(0, r.Replacement);
         break;
       case 2:
       case 4:
@@ -332,6 +354,9 @@ std::string TKelReader::ApplyReplacements(std::string text) const {
       case 3: {
         auto pieces = RegexSplit(r.Search, text, 32);
         if (!pieces.empty()) {
+          uint64_t total = 0;
+          for (const auto& p : pieces) total += r.Replacement.size() + p.size();
+          if (total > kMaxTextBytes) return LineTooLong(total);
           std::string joined;
           for (const auto& p : pieces) joined += r.Replacement + p;
           text = std::move(joined);
@@ -342,16 +367,16 @@ std::string TKelReader::ApplyReplacements(std::string text) const {
         break;
     }
   }
-  std::string out;
-  out.reserve(text.size());
+  line.clear();
+  line.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       ++i;
       continue;
     }
-    out.push_back(text[i]);
+    line.push_back(text[i]);
   }
-  return out;
+  return true;
 }
 
 }  // namespace kel

@@ -122,7 +122,11 @@ class TKelReader {
                 std::vector<std::string>& chain);
   void SortReplacements();
   std::string TransformLine(std::string text) const;
-  std::string ApplyReplacements(std::string text) const;
+  // False (reported, line unchanged or emptied) when the line would grow
+  // past kMaxTextBytes.
+  bool ApplyReplacements(std::string& line) const;
+  // Reports a line that would have grown to bytes; false.
+  static bool LineTooLong(uint64_t bytes);
 
   bool has_list_ = false;
   bool loaded_ = false;  // lines_ hold script_name_ (the last load succeeded)

@@ -192,17 +192,23 @@ bool MatchesAtNoCase(std::string_view s, size_t pos, std::string_view search) {
 
 std::string ReplaceAllNoCase(std::string_view s, std::string_view search,
                              std::string_view replacement) {
-  if (search.empty()) return std::string(s);
+  return *ReplaceAllNoCase(s, search, replacement, SIZE_MAX);
+}
+
+std::optional<std::string> ReplaceAllNoCase(std::string_view s, std::string_view search,
+                                            std::string_view replacement, size_t maxBytes) {
+  if (search.empty()) {
+    if (s.size() > maxBytes) return std::nullopt;
+    return std::string(s);
+  }
   std::string out;
-  out.reserve(s.size());
+  out.reserve(std::min(s.size(), maxBytes));
   for (size_t i = 0; i < s.size();) {
-    if (MatchesAtNoCase(s, i, search)) {
-      out.append(replacement);
-      i += search.size();
-      continue;
-    }
-    size_t len = CharLength(s, i);
-    out.append(s.substr(i, len));
+    const bool match = MatchesAtNoCase(s, i, search);
+    const size_t len = match ? search.size() : CharLength(s, i);
+    const std::string_view piece = match ? replacement : s.substr(i, len);
+    if (piece.size() > maxBytes - out.size()) return std::nullopt;
+    out.append(piece);
     i += len;
   }
   return out;

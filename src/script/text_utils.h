@@ -3,6 +3,7 @@
 // double-byte character as a whole.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ bool NotAtLineStart(std::string_view ch);
 // boundaries only. An empty search leaves s unchanged.
 std::string ReplaceAllNoCase(std::string_view s, std::string_view search,
                              std::string_view replacement);
+// The same, or none when the result would be longer than maxBytes (nothing
+// longer is ever built).
+std::optional<std::string> ReplaceAllNoCase(std::string_view s, std::string_view search,
+                                            std::string_view replacement, size_t maxBytes);
 
 // Byte offset of the first occurrence of part in s that starts on a character
 // boundary, compared exactly; npos when none or part is empty.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "script/value_text.h"
+#include "text/cp932.h"
 
 namespace kel {
 
@@ -11,6 +12,12 @@ void AppendDecimal(std::string& out, int32_t value) {
   char buf[16];
   auto res = std::to_chars(buf, buf + sizeof(buf), value);
   out.append(buf, res.ptr);
+}
+
+std::string TextTooLongMessage(uint64_t bytes) {
+  using text::operator""_sj;
+  static const std::string k = "文字列が長すぎます："_sj;
+  return k + std::to_string(bytes);
 }
 
 std::string DecimalText(int32_t value) {

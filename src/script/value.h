@@ -1,6 +1,7 @@
 // Script values: the record every value travels in between the evaluator, the
 // variable tables and the commands, and the evaluator's operand stack.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ struct TReturnValue {
 
   bool IsNone() const { return ValueKind == kValueNone; }
 };
+
+// The longest text a script value or a command line may hold. An operation
+// whose result would be longer fails with a script error (TextTooLongMessage)
+// instead of taking the machine's memory.
+inline constexpr size_t kMaxTextBytes = size_t{16} << 20;
+// "文字列が長すぎます：" and the length the result would have reached (at
+// least).
+std::string TextTooLongMessage(uint64_t bytes);
 
 // Decimal form of a 32-bit integer.
 std::string DecimalText(int32_t value);

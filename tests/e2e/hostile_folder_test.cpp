@@ -29,5 +29,17 @@ TEST(HostileFolder, LinksInTheGameFolderAreNeitherWrittenNorRemovedThrough) {
   EXPECT_NE(game.Read("ERRORLOG.txt").find(Sj("未定義の変数：missing")), std::string::npos);
 }
 
+// "s=s+s" in a loop: the text stops at its length limit with a script error
+// (before, it grew until the allocation failed and the process aborted).
+TEST(HostileFolder, ATextDoubledInALoopEndsInAScriptError) {
+  TempDir game;
+  WriteStartupScript(game,
+                     "@@TOP\n\\gvar,str,s\n\\cal,s=\"ab\"\n@@loop\n\\cal,s=s+s\n"
+                     "\\jmp,@@loop\n");
+  RunResult r = RunGameHeadless(game, {"--frames", "100"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("文字列が長すぎます：33554432"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace kel::test

@@ -295,6 +295,41 @@ TEST(Evaluate, FixedCapacitiesAreRefusedWithTheEvaluationError) {
   });
 }
 
+// Joining texts ("+" and "&") stops at kMaxTextBytes with a script error:
+// "s=s+s" in a loop ends in a message, not in an exhausted machine.
+TEST(Evaluate, JoinedTextsStopAtTheLengthLimit) {
+  const std::string half(kMaxTextBytes / 2, 'a');
+  struct {
+    const char* expr;
+    size_t length;  // of the result; 0: refused
+  } cases[] = {
+      {"h+h", kMaxTextBytes},
+      {"h&h", kMaxTextBytes},
+      {"h+h+\"x\"", 0},
+      {"\"x\"&h&h", 0},
+      {"h=h+h+1", 0},  // nothing is assigned
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    ErrorLogScope log;
+    TKelCalculation calc;
+    ASSERT_TRUE(calc.DeclareVariable("h", "", kVarAllFlags, kTableGlobal, kValueString, 0));
+    calc.AssignVariableStr("h", 0, half);
+    const TReturnValue v = calc.Evaluate(c.expr, 0);
+    if (c.length) {
+      EXPECT_EQ(v.TextValue.size(), c.length);
+      EXPECT_EQ(log.Take(), List{});
+    } else {
+      EXPECT_TRUE(v.IsNone());
+      EXPECT_EQ(log.Take(),
+                (List{text::Cp932ToUtf8(TextTooLongMessage(kMaxTextBytes + 1)), kEval}));
+    }
+    TReturnValue h;
+    calc.ReadVariable("h", 0, h);
+    EXPECT_EQ(h.TextValue.size(), half.size());
+  }
+}
+
 TEST(Evaluate, NestedEvaluationsAreBounded) {
   ErrorLogScope log;
   TKelCalculation calc;

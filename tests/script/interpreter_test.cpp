@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 
 #include "script/command_code.h"
 #include "script/script_runner.h"
@@ -121,6 +122,28 @@ TEST(ExecuteLine, NestingOfCommandsIsBounded) {
   EXPECT_TRUE(ErrorFlag());
   ASSERT_FALSE(ScriptRun::Messages().empty());
   EXPECT_EQ(ScriptRun::Messages()[0], "命令の入れ子が深すぎます：\\again");
+}
+
+// An object whose command runs out of memory.
+class StarvedObjects : public ScriptObjectManager {
+ public:
+  CommandResult ObjectCommand(TKelScript&, std::string_view name, int32_t,
+                              const TWordBuf&) override {
+    if (name != "big,0") return CommandResult::kNoObject;
+    throw std::bad_alloc();
+  }
+};
+
+TEST(ExecuteLine, ACommandThatRunsOutOfMemoryIsAScriptError) {
+  ScriptRun run("@@TOP\n\\grow,1\n\\end\n");
+  run.script.SetObjectManager(std::make_unique<StarvedObjects>());
+  run.script.Init();
+  run.script.StartGame("Startup.s");
+  run.script.Scope[0] = "big,0";
+  EXPECT_NO_THROW(run.Ticks(5));
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(ScriptRun::Errors(),
+            (List{"[ERROR]:メモリが足りません：\\grow", "[位置]:Startup.s @@top(2行,7桁)"}));
 }
 
 TEST(ExecuteLine, MoreWordsThanTheRecordHoldsAreRefused) {

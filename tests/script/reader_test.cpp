@@ -6,6 +6,7 @@
 #include "script/line_filter.h"
 #include "script/regex_service.h"
 #include "script/script_fixture.h"
+#include "script/value.h"
 
 namespace kel {
 namespace {
@@ -230,6 +231,33 @@ TEST(Reader, ReplacementRulesApplyLongestFirstIgnoringCase) {
     EXPECT_EQ(r.LineText(), "abcd");
     EXPECT_EQ(entered, (List{"a.s@@a:1"}));
   }
+}
+
+// Replacements and macros that would make a line longer than kMaxTextBytes
+// report it and leave an empty line, without building the long one.
+TEST(Reader, ALineThatWouldGrowPastTheLimitIsReportedAndEmpty) {
+  ScriptFolder f;
+  f.Script("a.s", "@@a\n" + std::string(17, 'a') + "\n%%%1%%%1\nshort a\n");
+  const std::string mib(size_t{1} << 20, 'x');
+  TKelReader r;
+  ASSERT_TRUE(r.LoadScript("a.s", false));
+  ASSERT_TRUE(r.AddReplacement("a", mib, 0));
+  ASSERT_TRUE(r.SetMacro(1, std::string(kMaxTextBytes / 2 + 1, 'm')));
+  for (int32_t line : {1, 2}) {
+    SCOPED_TRACE(line);
+    SetErrorFlag(false);
+    ClearLoggedErrors();
+    ASSERT_TRUE(r.GotoLine(line, 0));
+    EXPECT_EQ(r.LineText(), "");
+    EXPECT_TRUE(ErrorFlag());
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0].rfind("[ERROR]:" + Sj("文字列が長すぎます："), 0), 0u);
+  }
+  SetErrorFlag(false);
+  ClearLoggedErrors();
+  ASSERT_TRUE(r.GotoLine(3, 0));
+  EXPECT_EQ(r.LineText(), "short " + mib);
+  EXPECT_FALSE(ErrorFlag());
 }
 
 TEST(Reader, ReplacementTableMaintenance) {
