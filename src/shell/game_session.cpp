@@ -8,6 +8,7 @@
 #include "audio/wave_data_manager.h"
 #include "graphics/argb8888_manager.h"
 #include "graphics/draw_state.h"
+#include "graphics/font_setup.h"
 #include "objects/sound_channels.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
@@ -297,9 +298,13 @@ bool GameSession::Setup() {
   if (!script_->Init()) return false;
   scriptAdapter_ = std::make_unique<ScriptAdapter>(*script_);
 
-  // ApplyConfig: volumes, cache sizes and the pack checksums (fonts, the
+  // ApplyConfig: fonts, volumes, cache sizes and the pack checksums (the
   // message window's opacity and the proxy controls belong to parts not
   // built yet).
+  fonts_ = std::make_unique<TFontSlots>();
+  ApplyFontSettings(*fonts_, config.Fonts, nullptr,
+                    {[](std::string_view name) { return OpenGameFile(name); },
+                     [](const std::string& line) { WriteLogLine(line); }});
   sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,
                                config.MulVOICEVolume, config.SEVolume, config.MulSEVolume});
   const int64_t cache = std::max<int64_t>(0, config.CacheSize);

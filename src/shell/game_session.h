@@ -34,6 +34,7 @@ class TJoyToMouse;
 class TKelScript;
 class TKelSystem;
 class TSound;
+class TFontSlots;
 
 struct SessionPlatform {
   platform::Clock* clock = nullptr;
@@ -121,6 +122,7 @@ class GameSession {
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<TInput> input_;
   std::unique_ptr<TJoyToMouse> joy_;
+  std::unique_ptr<TFontSlots> fonts_;
   std::unique_ptr<TSound> sound_;
   std::unique_ptr<SoundChannelSets> soundChannels_;  // what sound objects see of sound_
   std::unique_ptr<TKelScript> script_;
