@@ -9,6 +9,7 @@
 #include "audio/wave_data.h"
 #include "audio/wave_data_manager.h"
 #include "audio_test_util.h"
+#include "fixtures/hex_bytes.h"
 #include "sound_fixture.h"
 
 namespace kel {
@@ -153,6 +154,39 @@ TEST_F(DSoundTest, RecordsRoundTripAndAnimationSoundsAreNotSaved) {
   MemoryStream cut(std::vector<uint8_t>(saved.Buffer().begin(), saved.Buffer().begin() + 300));
   EXPECT_FALSE(Effects().LoadFromStream(cut));
   EXPECT_EQ(TSound::SavedSize(), 15u * 142u + 8u * 1189u);
+}
+
+// The saved channels of a small state: the 15 effect records, then the 8
+// stream records.
+TEST_F(DSoundTest, SavedChannelsAreWrittenByteForByte) {
+  WriteOgg("se\\a.ogg");
+  WriteOgg("bgm\\b.ogg");
+  ASSERT_TRUE(Effects().Load(0, "se\\a.ogg", 0, false));
+  Effects().SetVolume(0, 99);
+  Effects().Play(0, true);
+  ASSERT_TRUE(Effects().Load(3, "se\\a.ogg", 2, false));
+  ASSERT_TRUE(Streams().Load(1, "bgm\\b.ogg", 1, false, 7));
+  Streams().SetVolume(1, 200, 1500);
+  MemoryStream saved;
+  sound_->SaveToStream(saved);
+
+  const std::string effectName = test::HexBytes("08 73655c612e6f6767 00*119 ");  // "se\\a.ogg"
+  const std::string noEffect = test::HexBytes("00*128 ff000000 00 00000000 00000000 00");
+  std::string expected = effectName + test::HexBytes("63000000 03 00000000 00000000 00");
+  expected += noEffect + noEffect;
+  expected += effectName + test::HexBytes("ff000000 01 02000000 00000000 00");
+  for (int i = 4; i < 15; ++i) expected += noEffect;
+  // name, volume, fade, threshold, seek, state, 256 bands, group, extra,
+  // position, 8 unused bytes
+  const std::string noStream = test::HexBytes(
+      "00*128 ff000000 00000000 00000000 00000000 00 0000803f*256 00000000 00000000 00000000 "
+      "00*8 ");
+  expected += noStream;
+  expected += test::HexBytes(
+      "09 62676d5c622e6f6767 00*118 c8000000 dc050000 00000000 00000000 01 0000803f*256 "
+      "01000000 07000000 00000000 00*8 ");
+  for (int i = 2; i < 8; ++i) expected += noStream;
+  EXPECT_EQ(std::string(saved.View()), expected);
 }
 
 TEST_F(DSoundTest, DeferredChangesNothingAudibleAndStartsOnlyMusic) {

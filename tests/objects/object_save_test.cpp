@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "fixtures/hex_bytes.h"
 #include "objects/objects_fixture.h"
 #include "storage/game_files.h"
 
@@ -80,6 +81,32 @@ TEST(ObjectSaves, VariableTablesHoldingObjectsRoundTrip) {
               static_cast<test::FakeLayer*>(twin->Layer.get())->id)
         << name;
   }
+}
+
+// The saved form of owning object arrays: each element's name, then its
+// object's record (a file object's file name; a layer object's layer block;
+// nothing for a service object).
+TEST(ObjectSaves, ObjectRecordsAreWrittenByteForByte) {
+  GameFolder game;
+  game.dir.Write("b.txt", "k=5\n");
+  test::FakeLayerFactory layers;
+  ObjectTable saving(ObjectEnvironment{&layers});
+  TValue& table = saving.table;
+  ASSERT_TRUE(table.Declare("f", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
+  ASSERT_TRUE(table.Declare("b", "img", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 2));
+  ASSERT_TRUE(table.Declare("p", "path", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
+  auto* file = static_cast<TKelObjectDataFile*>(saving.objects.Manager().Find("f,0"));
+  ASSERT_TRUE(file->File->Load("b.txt"));
+  MemoryStream saved;
+  table.SaveToStream(saved);
+  EXPECT_EQ(std::string(saved.View()),
+            test::HexBytes("03000000"
+                           "0000 0700 66000000 02 00 0100 66 0400 66696c65 01000000*5 "
+                           "0300 662c30 0500 622e747874"  // f,0: "b.txt"
+                           "0000 0700 62000000 02 00 0100 62 0300 696d67 02000000 01000000*3 "
+                           "02000000 0300 622c30 00000000 0300 622c31 01000000"  // layers 0, 1
+                           "0000 0700 70000000 02 00 0100 70 0400 70617468 01000000*5 "
+                           "0300 702c30"));
 }
 
 // A load that fails part-way leaves only whole variables and their objects,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/hex_bytes.h"
 #include "script/error_log.h"
 #include "script/line_filter.h"
 #include "script/regex_service.h"
@@ -388,6 +389,26 @@ TEST(Reader, SaveBlockHasItsLayoutAndRestoresThePosition) {
   // LineText as Str16 follows the block.
   EXPECT_EQ(b[585], 5);
   EXPECT_EQ(b[586], 0);
+
+  // The whole saved form: the fixed block, the line, the 64 replacement
+  // slots and the 16 macros.
+  std::string expected = test::HexBytes(
+      "03 612e73 00*124 "               // script name "a.s"
+      "03 404062 00*124 "               // label "@@b"
+      "02000000 03000000"               // offset from the label, column
+      "02 00*63 01 "                    // replacement modes, replacing on
+      "00*128 01 45 00*126 "            // text-line prefix "", empty-line prefix "E"
+      "0500 5c33205c34"                 // the current line
+      "0200 7a7a 0100 79 00000000*63 "  // slot 0: "zz" -> "y"; 63 empty slots
+      "0400 25252530 0000 0400 25252531 0300 6f6e65");  // macros 0 and 1
+  for (int i = 2; i < 16; ++i) {
+    std::string name = "%%%" + std::to_string(i);
+    expected += static_cast<char>(name.size());
+    expected += '\0';
+    expected += name;
+    expected += std::string(2, '\0');
+  }
+  EXPECT_EQ(std::string(s.View()), expected);
 
   TKelReader back;
   s.Seek(0);

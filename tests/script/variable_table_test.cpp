@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/hex_bytes.h"
 #include "script/calculation.h"
 #include "script/value_fixture.h"
 
@@ -12,27 +13,11 @@ namespace kel {
 namespace {
 
 using test::ErrorLogScope;
+using test::HexBytes;
 using test::RecordingHooks;
 using List = std::vector<std::string>;
 
 std::string U(std::string_view utf8) { return text::Utf8ToCp932(utf8); }
-
-// Bytes from hexadecimal digits; blanks are ignored.
-std::string Hex(std::string_view digits) {
-  std::string out;
-  int half = -1;
-  for (char c : digits) {
-    int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (v < 0) continue;
-    if (half < 0) {
-      half = v;
-    } else {
-      out.push_back(static_cast<char>(half * 16 + v));
-      half = -1;
-    }
-  }
-  return out;
-}
 
 class Variables : public ::testing::Test {
  protected:
@@ -315,7 +300,7 @@ TEST(VariableSavedForm, IsWrittenByteForByte) {
   FillSample(t);
   MemoryStream out;
   t.SaveToStream(out);
-  EXPECT_EQ(std::string(out.View()), Hex(kSampleHex));
+  EXPECT_EQ(std::string(out.View()), HexBytes(kSampleHex));
 }
 
 TEST(VariableSavedForm, LoadsBackWhatWasSaved) {
@@ -353,7 +338,8 @@ std::string SavedObjectTable() {
 TEST(VariableSavedForm, OwningObjectArraysCarryTheirObjectsState) {
   MemoryStream s(SavedObjectTable());
   // Each element's name is followed by the object's own bytes ("Ob").
-  EXPECT_NE(s.View().find(Hex("0400 62672c30 4f62 0400 62672c31 4f62")), std::string_view::npos);
+  EXPECT_NE(s.View().find(HexBytes("0400 62672c30 4f62 0400 62672c31 4f62")),
+            std::string_view::npos);
 
   RecordingHooks other;
   TValue u;
@@ -365,7 +351,7 @@ TEST(VariableSavedForm, OwningObjectArraysCarryTheirObjectsState) {
 }
 
 TEST(VariableSavedForm, UnknownKindGivesAVariableWithoutArrayAndSavesBack) {
-  std::string bytes = Hex("01000000 0000 0700 61000000 09 00 0100 61 0000");
+  std::string bytes = HexBytes("01000000 0000 0700 61000000 09 00 0100 61 0000");
   MemoryStream in(bytes);
   TValue t;
   ASSERT_TRUE(t.LoadFromStream(in));
@@ -374,12 +360,12 @@ TEST(VariableSavedForm, UnknownKindGivesAVariableWithoutArrayAndSavesBack) {
   EXPECT_EQ(t.Data(0).Name(), "a");
   MemoryStream out;
   t.SaveToStream(out);
-  EXPECT_EQ(std::string(out.View()), Hex("01000000 0000 0700 61000000 03 01 0100 61 0000"));
+  EXPECT_EQ(std::string(out.View()), HexBytes("01000000 0000 0700 61000000 03 01 0100 61 0000"));
 }
 
 TEST(VariableSavedForm, DamagedTablesAreRefusedWithoutReadingPastTheEnd) {
   ErrorLogScope log;
-  const std::string good = Hex(kSampleHex);
+  const std::string good = HexBytes(kSampleHex);
   // Every truncation fails; the variables read whole before the cut stay.
   for (size_t n = 0; n < good.size(); ++n) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
@@ -393,16 +379,17 @@ TEST(VariableSavedForm, DamagedTablesAreRefusedWithoutReadingPastTheEnd) {
     std::string bytes;
   } cases[] = {
       {"size unequal to the dimensions",
-       Hex("01000000 0000 0700 61000000 00 00 0100 61 0000"
-           "02000000 01000000 01000000 01000000 01000000 05000000")},
-      {"dimension of zero", Hex("01000000 0000 0700 61000000 00 00 0100 61 0000"
-                                "00000000 01000000 01000000 01000000 00000000")},
-      {"size beyond the limit", Hex("01000000 0000 0700 61000000 00 00 0100 61 0000"
-                                    "00000001 01000000 01000000 01000000 00000001")},
-      {"size the stream cannot hold", Hex("01000000 0000 0700 61000000 01 00 0100 61 0000"
-                                          "00100000 01000000 01000000 01000000 00100000 0000")},
-      {"negative count", Hex("ffffffff")},
-      {"count the stream cannot hold", Hex("ffffff7f 0000")},
+       HexBytes("01000000 0000 0700 61000000 00 00 0100 61 0000"
+                "02000000 01000000 01000000 01000000 01000000 05000000")},
+      {"dimension of zero", HexBytes("01000000 0000 0700 61000000 00 00 0100 61 0000"
+                                     "00000000 01000000 01000000 01000000 00000000")},
+      {"size beyond the limit", HexBytes("01000000 0000 0700 61000000 00 00 0100 61 0000"
+                                         "00000001 01000000 01000000 01000000 00000001")},
+      {"size the stream cannot hold",
+       HexBytes("01000000 0000 0700 61000000 01 00 0100 61 0000"
+                "00100000 01000000 01000000 01000000 00100000 0000")},
+      {"negative count", HexBytes("ffffffff")},
+      {"count the stream cannot hold", HexBytes("ffffff7f 0000")},
   };
   for (const auto& c : cases) {
     MemoryStream in(c.bytes);
