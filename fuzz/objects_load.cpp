@@ -21,15 +21,17 @@ namespace {
 // A layer whose saved block is one length byte and that many bytes.
 class RecordLayer final : public kel::ObjectLayer {
  public:
-  void SaveState(kel::MemoryStream& s) const override {
-    s.WriteLE(static_cast<uint8_t>(bytes.size()));
-    s.Write(bytes);
+  void SaveState(kel::RecordWriter& out) const override {
+    out.Count(static_cast<uint8_t>(bytes.size()), 1, 255);
+    out.Bytes(bytes.data(), bytes.size());
   }
-  bool LoadState(kel::MemoryStream& s) override {
+  bool LoadState(kel::RecordReader& in) override {
     uint8_t n = 0;
-    if (!s.ReadLE(n) || s.Remaining() < n) return false;
-    bytes.assign(reinterpret_cast<const char*>(s.Data() + s.Position()), n);
-    s.Seek(s.Position() + n);
+    in.Count(n, 1, 255);
+    std::string read(n, '\0');
+    in.Bytes(read.data(), read.size());
+    if (!in.Ok()) return false;
+    bytes = std::move(read);
     return true;
   }
   std::string bytes;

@@ -20,17 +20,18 @@ class FuzzHooks : public kel::ValueObjectHooks {
   bool DeleteObject(std::string_view, std::string_view, std::string_view name) override {
     return live.erase(std::string(name)) > 0;
   }
-  void SaveObject(kel::MemoryStream& s, std::string_view, std::string_view name) override {
+  void SaveObject(kel::RecordWriter& out, std::string_view, std::string_view name) override {
     auto it = state.find(std::string(name));
     std::string bytes = it == state.end() ? std::string() : it->second;
-    s.WriteLE(static_cast<uint8_t>(bytes.size()));
-    s.Write(bytes);
+    out.Count(static_cast<uint8_t>(bytes.size()), 1, 255);
+    out.Bytes(bytes.data(), bytes.size());
   }
-  bool LoadObject(kel::MemoryStream& s, std::string_view, std::string_view name) override {
+  bool LoadObject(kel::RecordReader& in, std::string_view, std::string_view name) override {
     uint8_t n = 0;
-    if (!s.ReadLE(n) || s.Remaining() < n) return false;
-    std::string bytes(reinterpret_cast<const char*>(s.Data() + s.Position()), n);
-    s.Seek(s.Position() + n);
+    in.Count(n, 1, 255);
+    std::string bytes(n, '\0');
+    in.Bytes(bytes.data(), bytes.size());
+    if (!in.Ok()) return false;
     if (live.insert(std::string(name)).second) state[std::string(name)] = bytes;
     return true;
   }

@@ -1,14 +1,12 @@
-// The fixed save records of the sound channels, and one serializer per record
-// that reads or writes the same fields in the same order.
+// The fixed save records of the sound channels, and one Sync per record that
+// reads or writes the same fields in the same order.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "storage/memory_stream.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -41,51 +39,47 @@ struct StreamRecord {
   std::array<uint8_t, 8> unused{};  // written as held
 };
 
-// Little-endian field codec over one record's bytes.
-class RecordIo {
- public:
-  // Writing: fields are appended to out.
-  explicit RecordIo(std::vector<uint8_t>& out) : out_(&out) {}
-  // Reading: fields are taken from in in order.
-  explicit RecordIo(std::span<const uint8_t> in) : in_(in) {}
+// The records' serializers (storage/record_io.h). A stored name longer than
+// its field refuses the record.
+template <typename Io, RecordOf<EffectRecord> R>
+void Sync(Io& io, R& r) {
+  io.ShortString(r.name, 127, Overlong::kRefuse);
+  io.Field(r.volume);
+  io.Field(r.state);
+  io.Field(r.group);
+  io.Field(r.reserved);
+  io.Field(r.transient);
+}
 
-  bool Reading() const { return out_ == nullptr; }
-  // False once a length byte was out of range.
-  bool Ok() const { return ok_; }
-
-  template <typename T>
-  void Field(T& v) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    Raw(&v, sizeof(T));
-  }
-  // One length byte and `capacity` bytes; a longer text is cut at a
-  // character boundary. A length above capacity when reading fails the record.
-  void Name(std::string& s, size_t capacity);
-  void Raw(void* p, size_t n);
-
- private:
-  std::vector<uint8_t>* out_ = nullptr;
-  std::span<const uint8_t> in_;
-  size_t pos_ = 0;
-  bool ok_ = true;
-};
-
-void Serialize(RecordIo& io, EffectRecord& r);
-void Serialize(RecordIo& io, StreamRecord& r);
+template <typename Io, RecordOf<StreamRecord> R>
+void Sync(Io& io, R& r) {
+  io.ShortString(r.name, 127, Overlong::kRefuse);
+  io.Field(r.volume);
+  io.Field(r.fadeMs);
+  io.Field(r.threshold);
+  io.Field(r.seekMs);
+  io.Field(r.state);
+  for (auto& b : r.bands) io.Field(b);
+  io.Field(r.group);
+  io.Field(r.extra);
+  io.Field(r.position);
+  io.Bytes(r.unused.data(), r.unused.size());
+}
 
 // Reads count records of kind R (R::kSize bytes each) from in in turn and
 // hands each readable one to restore(index, record). False when the stream
 // ends early (the records left are not read) or a record has a field out of
-// its range (that record is skipped).
+// its range (that record is skipped; the next one is read).
 template <typename R, typename Restore>
 bool ReadRecords(MemoryStream& in, int count, Restore&& restore) {
   bool ok = true;
   for (int i = 0; i < count; ++i) {
-    uint8_t raw[R::kSize];
-    if (!in.ReadExact(raw, sizeof raw)) return false;
-    RecordIo io(std::span<const uint8_t>(raw, sizeof raw));
+    const size_t start = in.Position();
+    if (in.Remaining() < R::kSize) return false;
+    RecordReader io(in);
     R r;
-    Serialize(io, r);
+    Sync(io, r);
+    in.Seek(start + R::kSize);
     if (!io.Ok()) {
       ok = false;
       continue;
@@ -96,11 +90,9 @@ bool ReadRecords(MemoryStream& in, int count, Restore&& restore) {
 }
 
 template <typename R>
-void WriteRecord(MemoryStream& out, R& r) {
-  std::vector<uint8_t> bytes;
-  RecordIo io(bytes);
-  Serialize(io, r);
-  out.Write(bytes.data(), bytes.size());
+void WriteRecord(MemoryStream& out, const R& r) {
+  RecordWriter io(out);
+  Sync(io, r);
 }
 
 // Cuts a name to the 127 bytes a record holds, at a character boundary.

@@ -75,25 +75,25 @@ bool TKelObjects::DeleteObject(std::string_view, std::string_view, std::string_v
   return manager_.Delete(objectName) == 1;
 }
 
-void TKelObjects::SaveObject(MemoryStream& stream, std::string_view typeName,
+void TKelObjects::SaveObject(RecordWriter& out, std::string_view typeName,
                              std::string_view objectName) {
   TKelObjectDataCustom* object = manager_.Find(objectName);
   if (object && object->Kind == KindOfTypeName(typeName)) {
-    object->SaveState(stream);
+    object->SaveState(out);
     return;
   }
   // A missing object, or one of another kind under that name, saves as a new
   // object of the variable's type would: loading makes such an object and lets
   // it read its part, so the stream stays in step.
-  if (auto fresh = MakeObject(typeName, objectName)) fresh->SaveState(stream);
+  if (auto fresh = MakeObject(typeName, objectName)) fresh->SaveState(out);
 }
 
-bool TKelObjects::LoadObject(MemoryStream& stream, std::string_view typeName,
+bool TKelObjects::LoadObject(RecordReader& in, std::string_view typeName,
                              std::string_view objectName) {
   auto object = MakeObject(typeName, objectName);
   // Neither an unknown type nor short data tells where the record ends: the
   // rest of the stream cannot be read in step.
-  if (!object || !object->LoadState(stream)) return false;
+  if (!object || !object->LoadState(in)) return false;
   manager_.Add(object);  // a refused (duplicate) object is freed; its part was read
   return true;
 }

@@ -73,9 +73,9 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
                     std::string_view objectName) override;
   bool DeleteObject(std::string_view typeName, std::string_view variableName,
                     std::string_view objectName) override;
-  void SaveObject(MemoryStream& stream, std::string_view typeName,
+  void SaveObject(RecordWriter& out, std::string_view typeName,
                   std::string_view objectName) override;
-  bool LoadObject(MemoryStream& stream, std::string_view typeName,
+  bool LoadObject(RecordReader& in, std::string_view typeName,
                   std::string_view objectName) override;
 
   ObjectEnvironment env_;

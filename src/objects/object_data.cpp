@@ -2,7 +2,6 @@
 
 #include "script/text_utils.h"
 #include "script/value_text.h"
-#include "storage/str16.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -25,8 +24,8 @@ void TKelObjectDataCustom::Reset() {
   OffsetY = 0;
 }
 std::string TKelObjectDataCustom::Describe() const { return {}; }
-bool TKelObjectDataCustom::SaveState(MemoryStream&) const { return true; }
-bool TKelObjectDataCustom::LoadState(MemoryStream&) { return true; }
+bool TKelObjectDataCustom::SaveState(RecordWriter&) const { return true; }
+bool TKelObjectDataCustom::LoadState(RecordReader& in) { return in.Ok(); }
 void TKelObjectDataCustom::Update(int32_t, int32_t) {}
 void TKelObjectDataCustom::Draw(int32_t, bool) {}
 void TKelObjectDataCustom::MouseMove(int32_t, int32_t, int32_t) {}
@@ -47,13 +46,13 @@ void TKelLayerObject::Reset() {
 
 std::string TKelLayerObject::Describe() const { return Layer ? Layer->Describe() : std::string(); }
 
-bool TKelLayerObject::SaveState(MemoryStream& stream) const {
-  if (Layer) Layer->SaveState(stream);
+bool TKelLayerObject::SaveState(RecordWriter& out) const {
+  if (Layer) Layer->SaveState(out);
   return true;
 }
 
-bool TKelLayerObject::LoadState(MemoryStream& stream) {
-  return Layer ? Layer->LoadState(stream) : true;
+bool TKelLayerObject::LoadState(RecordReader& in) {
+  return Layer ? Layer->LoadState(in) && in.Ok() : in.Ok();
 }
 
 void TKelLayerObject::Update(int32_t inputMask, int32_t elapsed) {
@@ -121,17 +120,33 @@ void TKelObjectDataFile::Reset() {
 
 std::string TKelObjectDataFile::Describe() const { return "file(" + File->FileName() + ")"; }
 
-bool TKelObjectDataFile::SaveState(MemoryStream& stream) const {
-  WriteStr16(stream, File->FileName());
+namespace {
+
+// A file object's record: the name of its file (empty when none).
+struct FileObjectRecord {
+  std::string fileName;
+};
+
+template <typename Io, RecordOf<FileObjectRecord> R>
+void Sync(Io& io, R& r) {
+  io.Str16(r.fileName);
+}
+
+}  // namespace
+
+bool TKelObjectDataFile::SaveState(RecordWriter& out) const {
+  const FileObjectRecord r{File->FileName()};
+  Sync(out, r);
   return true;
 }
 
-bool TKelObjectDataFile::LoadState(MemoryStream& stream) {
-  std::string name;
-  if (!TryReadStr16(stream, name)) return false;
+bool TKelObjectDataFile::LoadState(RecordReader& in) {
+  FileObjectRecord r;
+  Sync(in, r);
+  if (!in.Ok()) return false;
   File->Clear();
   // A file that no longer reads leaves the object empty; the game still loads.
-  if (!name.empty()) File->Load(name);
+  if (!r.fileName.empty()) File->Load(r.fileName);
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include "objects/file_io.h"
 #include "objects/object_environment.h"
 #include "objects/object_kinds.h"
-#include "storage/memory_stream.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -29,10 +29,11 @@ class TKelObjectDataCustom {
   virtual void Reset();
   // Slot 1: a state text for diagnostics.
   virtual std::string Describe() const;
-  // Slots 2 and 3: the object's part of its saved record (after its name).
-  // LoadState answers false on data it cannot read.
-  virtual bool SaveState(MemoryStream& stream) const;
-  virtual bool LoadState(MemoryStream& stream);
+  // Slots 2 and 3: the object's part of its saved record (after its name),
+  // through one Sync per record. LoadState answers false on data it cannot
+  // read.
+  virtual bool SaveState(RecordWriter& out) const;
+  virtual bool LoadState(RecordReader& in);
   // Slots 4 to 9: the per-frame passes.
   virtual void Update(int32_t inputMask, int32_t elapsed);
   virtual void Draw(int32_t outputMask, bool drawOverlays);
@@ -64,8 +65,8 @@ class TKelLayerObject : public TKelObjectDataCustom {
 
   void Reset() override;
   std::string Describe() const override;
-  bool SaveState(MemoryStream& stream) const override;
-  bool LoadState(MemoryStream& stream) override;
+  bool SaveState(RecordWriter& out) const override;
+  bool LoadState(RecordReader& in) override;
   void Update(int32_t inputMask, int32_t elapsed) override;
   void Draw(int32_t outputMask, bool drawOverlays) override;
   void MouseMove(int32_t inputMask, int32_t x, int32_t y) override;
@@ -148,8 +149,8 @@ class TKelObjectDataFile final : public TKelObjectDataCustom {
   explicit TKelObjectDataFile(std::string name);
   void Reset() override;
   std::string Describe() const override;
-  bool SaveState(MemoryStream& stream) const override;
-  bool LoadState(MemoryStream& stream) override;
+  bool SaveState(RecordWriter& out) const override;
+  bool LoadState(RecordReader& in) override;
   bool SwapContent(TKelObjectDataCustom& other) override;
 
   std::unique_ptr<TFileIOLib> File;

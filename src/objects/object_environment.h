@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/memory_stream.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -20,12 +20,10 @@ class ObjectLayer {
   virtual void Reset() {}
   // "xyza(...)file(...)show(...)motion(...)".
   virtual std::string Describe() const { return {}; }
-  // The layer's state block of a saved game.
-  virtual void SaveState(MemoryStream& stream) const { (void)stream; }
-  virtual bool LoadState(MemoryStream& stream) {
-    (void)stream;
-    return true;
-  }
+  // The layer's record of a saved game, through one Sync (storage/record_io.h).
+  // LoadState answers false on a record it cannot read.
+  virtual void SaveState(RecordWriter& out) const { (void)out; }
+  virtual bool LoadState(RecordReader& in) { return in.Ok(); }
   virtual void Update(int32_t inputMask, int32_t elapsed) { (void)inputMask, (void)elapsed; }
   // The current depth value (z).
   virtual float Depth() const { return 0; }

@@ -7,10 +7,10 @@
 #include "script/error_log.h"
 #include "script/line_filter.h"
 #include "script/regex_service.h"
-#include "script/short_string.h"
 #include "script/text_utils.h"
 #include "script/value.h"
 #include "storage/game_files.h"
+#include "storage/record_io.h"
 #include "text/cp932.h"
 
 namespace kel {

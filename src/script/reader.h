@@ -110,6 +110,8 @@ class TKelReader {
   // with a short reason when the block cannot be read or the position cannot
   // be restored.
   bool LoadFromStream(MemoryStream& stream, std::string* error = nullptr);
+  // The stored fields of the saved form (reader_save.cpp).
+  struct SavedBlock;
 
  private:
   struct Macro {

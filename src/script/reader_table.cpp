@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "script/reader.h"
-#include "script/short_string.h"
+#include "storage/record_io.h"
 #include "text/cp932.h"
 
 namespace kel {

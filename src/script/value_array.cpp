@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "script/variable_table.h"
-#include "storage/str16.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -42,30 +41,54 @@ int64_t TValueArrayCustom::LinearIndex(const ValueIndex& index) const {
   return (k >= 0 && k < size) ? k : -1;
 }
 
-void TValueArrayCustom::SaveToStream(MemoryStream& stream) const {
-  for (int32_t d : Dims) stream.WriteLE(d);
-  stream.WriteLE(size);
-  SaveElements(stream);
+namespace {
+
+// The array block's header: D0 to D3, then the element count.
+struct ArrayShape {
+  int32_t dims[4] = {1, 1, 1, 1};
+  int32_t size = 0;
+};
+
+template <typename Io, RecordOf<ArrayShape> R>
+void Sync(Io& io, R& shape, size_t minStoredElementBytes) {
+  for (auto& d : shape.dims) io.Field(d);
+  io.Count(shape.size, minStoredElementBytes, kMaxVariableElements);
 }
 
-bool TValueArrayCustom::LoadFromStream(MemoryStream& stream) {
-  int32_t dims[4];
-  int32_t count = 0;
-  for (int32_t& d : dims) {
-    if (!stream.ReadLE(d)) return false;
-  }
-  if (!stream.ReadLE(count)) return false;
+// String and object-name elements are Str16 texts.
+template <typename Io, typename Texts>
+void SyncTexts(Io& io, Texts& texts) {
+  for (auto& t : texts) io.Str16(t);
+}
+
+}  // namespace
+
+void TValueArrayCustom::SaveToStream(RecordWriter& out) const {
+  ArrayShape shape;
+  std::memcpy(shape.dims, Dims, sizeof(Dims));
+  shape.size = size;
+  Sync(out, std::as_const(shape), MinStoredElementBytes());
+  SaveElements(out);
+}
+
+bool TValueArrayCustom::LoadFromStream(RecordReader& in) {
+  ArrayShape shape;
+  Sync(in, shape, MinStoredElementBytes());
+  if (!in.Ok()) return false;
   int64_t product = 1;
-  for (int32_t d : dims) {
-    if (d < 1) return false;
-    product *= d;
-    if (product > kMaxVariableElements) return false;
+  for (int32_t d : shape.dims) {
+    if (d < 1 || (product *= d) > kMaxVariableElements) {
+      in.Fail("array dimensions out of range");
+      return false;
+    }
   }
-  if (product != count) return false;
-  if (stream.Remaining() / MinStoredElementBytes() < static_cast<size_t>(count)) return false;
-  std::memcpy(Dims, dims, sizeof(Dims));
-  size = count;
-  return LoadElements(stream);
+  if (product != shape.size) {
+    in.Fail("array size unequal to its dimensions");
+    return false;
+  }
+  std::memcpy(Dims, shape.dims, sizeof(Dims));
+  size = shape.size;
+  return LoadElements(in);
 }
 
 // ---- integers ----
@@ -94,13 +117,12 @@ bool TValueArrayInteger::WriteElement(int64_t index, const TReturnValue& value) 
   return true;
 }
 
-void TValueArrayInteger::SaveElements(MemoryStream& stream) const {
-  stream.Write(values_.data(), values_.size() * sizeof(int32_t));
-}
+void TValueArrayInteger::SaveElements(RecordWriter& out) const { out.Values(values_); }
 
-bool TValueArrayInteger::LoadElements(MemoryStream& stream) {
-  std::vector<int32_t> v(static_cast<size_t>(size));
-  if (!stream.ReadExact(v.data(), v.size() * sizeof(int32_t))) {
+bool TValueArrayInteger::LoadElements(RecordReader& in) {
+  std::vector<int32_t> v;
+  in.Values(v, static_cast<size_t>(size));
+  if (!in.Ok()) {
     size = 0;
     return false;
   }
@@ -149,18 +171,15 @@ bool TValueArrayString::WriteElement(int64_t index, const TReturnValue& value) {
   return WriteText(values_, index, kValueString, value);
 }
 
-void TValueArrayString::SaveElements(MemoryStream& stream) const {
-  for (const auto& s : values_) WriteStr16(stream, s);
-}
+void TValueArrayString::SaveElements(RecordWriter& out) const { SyncTexts(out, values_); }
 
-bool TValueArrayString::LoadElements(MemoryStream& stream) {
+bool TValueArrayString::LoadElements(RecordReader& in) {
   std::vector<std::string> v(static_cast<size_t>(size));
-  for (auto& s : v) {
-    if (!TryReadStr16(stream, s)) {
-      size = 0;
-      values_.clear();
-      return false;
-    }
+  SyncTexts(in, v);
+  if (!in.Ok()) {
+    size = 0;
+    values_.clear();
+    return false;
   }
   values_ = std::move(v);
   return true;
@@ -224,15 +243,15 @@ bool TValueArrayObject::WriteElement(int64_t index, const TReturnValue& value) {
   return WriteText(values_, index, kValueObject, value);
 }
 
-void TValueArrayObject::SaveElements(MemoryStream& stream) const {
+void TValueArrayObject::SaveElements(RecordWriter& out) const {
   ValueObjectHooks* hooks = owner_ ? owner_->ObjectHooks() : nullptr;
   for (const auto& element : values_) {
-    WriteStr16(stream, element);
-    if (!NonOwning && hooks) hooks->SaveObject(stream, ObjectType, element);
+    out.Str16(element);
+    if (!NonOwning && hooks) hooks->SaveObject(out, ObjectType, element);
   }
 }
 
-bool TValueArrayObject::LoadElements(MemoryStream& stream) {
+bool TValueArrayObject::LoadElements(RecordReader& in) {
   // The stored names are taken as they are; owning arrays let each object read
   // its state. No create hook and no message here.
   ValueObjectHooks* hooks = owner_ ? owner_->ObjectHooks() : nullptr;
@@ -240,8 +259,12 @@ bool TValueArrayObject::LoadElements(MemoryStream& stream) {
   values_.reserve(static_cast<size_t>(size));
   for (int32_t i = 0; i < size; ++i) {
     std::string element;
-    bool ok = TryReadStr16(stream, element);
-    if (ok && !NonOwning && hooks) ok = hooks->LoadObject(stream, ObjectType, element);
+    in.Str16(element);
+    bool ok = in.Ok();
+    if (ok && !NonOwning && hooks && !hooks->LoadObject(in, ObjectType, element)) {
+      in.Fail("object state not readable");
+      ok = false;
+    }
     if (!ok) {
       if (!NonOwning && hooks) {
         for (const auto& loaded : values_) hooks->DeleteObject(ObjectType, name, loaded);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "script/value.h"
-#include "storage/memory_stream.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -48,10 +48,11 @@ class TValueArrayCustom {
   // Slot 2: false when index is outside or value's kind is not ElementKind.
   virtual bool WriteElement(int64_t index, const TReturnValue& value) = 0;
   // Slots 3 and 4: the array block of the saved form (dimensions, size,
-  // elements). Load returns false, leaving the array empty, on data that does
-  // not fit (size unequal to the dimensions' product, too large, short stream).
-  virtual void SaveToStream(MemoryStream& stream) const;
-  virtual bool LoadFromStream(MemoryStream& stream);
+  // elements). Load returns false (and stops the reader), leaving the array
+  // empty, on data that does not fit (size unequal to the dimensions'
+  // product, too large, short stream).
+  virtual void SaveToStream(RecordWriter& out) const;
+  virtual bool LoadFromStream(RecordReader& in);
 
   // Sets Dims (D0 is the size of the last subscript) and resizes to their
   // product. False when a dimension is below 1 or the product exceeds
@@ -68,9 +69,9 @@ class TValueArrayCustom {
   int32_t Dims[4] = {1, 1, 1, 1};
 
  protected:
-  // Element payload of the saved form, after the block header.
-  virtual void SaveElements(MemoryStream& stream) const = 0;
-  virtual bool LoadElements(MemoryStream& stream) = 0;
+  // Element payload of the saved form, after the block header; size is set.
+  virtual void SaveElements(RecordWriter& out) const = 0;
+  virtual bool LoadElements(RecordReader& in) = 0;
   // Smallest stored size of one element, to refuse counts the stream cannot hold.
   virtual size_t MinStoredElementBytes() const = 0;
 };
@@ -85,8 +86,8 @@ class TValueArrayInteger final : public TValueArrayCustom {
   const std::vector<int32_t>& Values() const { return values_; }
 
  protected:
-  void SaveElements(MemoryStream& stream) const override;
-  bool LoadElements(MemoryStream& stream) override;
+  void SaveElements(RecordWriter& out) const override;
+  bool LoadElements(RecordReader& in) override;
   size_t MinStoredElementBytes() const override { return 4; }
 
  private:
@@ -102,8 +103,8 @@ class TValueArrayString final : public TValueArrayCustom {
   const std::vector<std::string>& Values() const { return values_; }
 
  protected:
-  void SaveElements(MemoryStream& stream) const override;
-  bool LoadElements(MemoryStream& stream) override;
+  void SaveElements(RecordWriter& out) const override;
+  bool LoadElements(RecordReader& in) override;
   size_t MinStoredElementBytes() const override { return 2; }
 
  private:
@@ -127,8 +128,8 @@ class TValueArrayObject final : public TValueArrayCustom {
   void ForgetElements();
 
  protected:
-  void SaveElements(MemoryStream& stream) const override;
-  bool LoadElements(MemoryStream& stream) override;
+  void SaveElements(RecordWriter& out) const override;
+  bool LoadElements(RecordReader& in) override;
   size_t MinStoredElementBytes() const override { return 2; }
 
  private:

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "storage/memory_stream.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -20,12 +20,12 @@ class ValueObjectHooks {
   virtual bool DeleteObject(std::string_view typeName, std::string_view variableName,
                             std::string_view objectName) = 0;
   // Appends the object's saved state; writes nothing when the object is missing.
-  virtual void SaveObject(MemoryStream& stream, std::string_view typeName,
+  virtual void SaveObject(RecordWriter& out, std::string_view typeName,
                           std::string_view objectName) = 0;
-  // Creates the object, lets it read its saved state from the stream and adds
-  // it (a refused object is freed). False only when the stream could not be
-  // read, which ends the loading of the table.
-  virtual bool LoadObject(MemoryStream& stream, std::string_view typeName,
+  // Creates the object, lets it read its saved state and adds it (a refused
+  // object is freed). False only when the state could not be read, which ends
+  // the loading of the table.
+  virtual bool LoadObject(RecordReader& in, std::string_view typeName,
                           std::string_view objectName) = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "script/error_log.h"
 #include "script/text_utils.h"
 #include "script/value_text.h"
-#include "storage/str16.h"
+#include "storage/record_io.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -162,18 +162,51 @@ void TValue::Clear() {
 
 // ---- saved form ----
 
+namespace {
+
+// What is stored of a variable before its array block.
+struct VariableHeader {
+  int16_t scope = 0;
+  uint16_t flags = 0;
+  int32_t hash = 0;
+  uint8_t kind = 0;
+  uint8_t nonOwning = 0;
+  std::string name;
+  std::string objectType;
+};
+
+// Every stored variable takes at least 14 bytes.
+constexpr size_t kMinStoredVariable = 2 + 2 + 4 + 1 + 1 + 2 + 2;
+
+template <typename Io, RecordOf<VariableHeader> R>
+void Sync(Io& io, R& h) {
+  io.Field(h.scope);
+  io.Field(h.flags);
+  io.Field(h.hash);
+  io.Field(h.kind);
+  io.Field(h.nonOwning);
+  io.Str16(h.name);
+  io.Str16(h.objectType);
+}
+
+}  // namespace
+
 void TValue::SaveToStream(MemoryStream& stream) const {
-  stream.WriteLE(static_cast<int32_t>(vars_.size()));
+  RecordWriter out(stream);
+  out.Count(static_cast<int32_t>(vars_.size()), kMinStoredVariable, INT32_MAX);
   for (const auto& p : vars_) {
     const TValueData& d = *p;
-    stream.WriteLE(d.scope);
-    stream.WriteLE(d.flags);
-    stream.WriteLE(d.hash);
-    stream.WriteLE(static_cast<uint8_t>(d.array ? d.array->ElementKind : 3));
-    stream.WriteLE(static_cast<uint8_t>(d.array ? d.array->NonOwning : 1));
-    WriteStr16(stream, d.array ? d.array->name : d.orphanName);
-    WriteStr16(stream, d.array ? d.array->ObjectType : d.orphanObjectType);
-    if (d.array) d.array->SaveToStream(stream);
+    VariableHeader h;
+    h.scope = d.scope;
+    h.flags = d.flags;
+    h.hash = d.hash;
+    // A variable without array (an unknown kind) is written as kind 3.
+    h.kind = d.array ? d.array->ElementKind : 3;
+    h.nonOwning = d.array ? d.array->NonOwning : 1;
+    h.name = d.array ? d.array->name : d.orphanName;
+    h.objectType = d.array ? d.array->ObjectType : d.orphanObjectType;
+    Sync(out, std::as_const(h));
+    if (d.array) d.array->SaveToStream(out);
   }
 }
 
@@ -182,39 +215,36 @@ bool TValue::LoadFromStream(MemoryStream& stream) {
   uint8_t errorsWere = ErrorsOn;
   ErrorsOn = 0;
   Clear();
-  bool ok = true;
+  RecordReader in(stream);
   int32_t count = 0;
-  // Every stored variable takes at least 14 bytes; a count the stream cannot
-  // hold is damage, refused before anything is reserved.
-  constexpr size_t kMinRecord = 2 + 2 + 4 + 1 + 1 + 2 + 2;
-  if (!stream.ReadLE(count) || count < 0 ||
-      static_cast<size_t>(count) > stream.Remaining() / kMinRecord) {
-    ok = false;
-    count = 0;
-  }
-  for (int32_t k = 0; ok && k < count; ++k) {
+  // A count the stream cannot hold is damage, refused before anything is
+  // reserved.
+  in.Count(count, kMinStoredVariable, INT32_MAX);
+  for (int32_t k = 0; in.Ok() && k < count; ++k) {
+    VariableHeader h;
+    Sync(in, h);
+    if (!in.Ok()) break;
     auto data = std::make_unique<TValueData>();
-    uint8_t kind = 0, nonOwning = 0;
-    std::string name, objectType;
-    ok = stream.ReadLE(data->scope) && stream.ReadLE(data->flags) && stream.ReadLE(data->hash) &&
-         stream.ReadLE(kind) && stream.ReadLE(nonOwning) && TryReadStr16(stream, name) &&
-         TryReadStr16(stream, objectType);
-    if (!ok) break;
-    if (kind <= kValueObject) {
-      data->array =
-          MakeValueArray(kind, std::move(name), std::move(objectType), nonOwning != 0, this);
-      ok = data->array->LoadFromStream(stream);
-      if (!ok) break;
+    data->scope = h.scope;
+    data->flags = h.flags;
+    data->hash = h.hash;
+    if (h.kind <= kValueObject) {
+      data->array = MakeValueArray(h.kind, std::move(h.name), std::move(h.objectType),
+                                   h.nonOwning != 0, this);
+      if (!data->array->LoadFromStream(in)) {
+        in.Fail();
+        break;
+      }
     } else {
       // An unknown kind gives a variable without array (and without block).
-      data->orphanName = std::move(name);
-      data->orphanObjectType = std::move(objectType);
+      data->orphanName = std::move(h.name);
+      data->orphanObjectType = std::move(h.objectType);
     }
     vars_.push_back(std::move(data));
   }
   ++generation_;
   ErrorsOn = errorsWere;
-  return ok;
+  return in.Ok();
 }
 
 }  // namespace kel

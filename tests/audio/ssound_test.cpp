@@ -121,8 +121,10 @@ TEST_F(SSoundTest, RecordSizesAndRoundTrip) {
   Streams().SaveToStream(again);
   ASSERT_EQ(again.Size(), saved.Size());
   StreamRecord r;
-  RecordIo io(std::span<const uint8_t>(again.Data(), 1189));
-  Serialize(io, r);
+  again.Seek(0);
+  RecordReader io(again);
+  Sync(io, r);
+  ASSERT_TRUE(io.Ok());
   EXPECT_EQ(r.name, before0.name);
   EXPECT_EQ(r.volume, 200);
   EXPECT_EQ(r.state, 3);

@@ -20,10 +20,11 @@ class FakeLayer : public ObjectLayer {
   explicit FakeLayer(int id) : id(id) {}
   void Reset() override { ++resets; }
   std::string Describe() const override { return "layer" + std::to_string(id); }
-  void SaveState(MemoryStream& s) const override { s.WriteLE(static_cast<int32_t>(id)); }
-  bool LoadState(MemoryStream& s) override {
+  void SaveState(RecordWriter& out) const override { out.Field(static_cast<int32_t>(id)); }
+  bool LoadState(RecordReader& in) override {
     int32_t v = 0;
-    if (!s.ReadLE(v)) return false;
+    in.Field(v);
+    if (!in.Ok()) return false;
     loadedId = v;
     return true;
   }

@@ -61,16 +61,17 @@ class RecordingHooks : public ValueObjectHooks {
                     std::string(name));
     return live.erase(std::string(name)) > 0;
   }
-  void SaveObject(MemoryStream& s, std::string_view type, std::string_view name) override {
+  void SaveObject(RecordWriter& out, std::string_view type, std::string_view name) override {
     calls.push_back("save:" + std::string(type) + ":" + std::string(name));
     if (!live.count(std::string(name))) return;
-    s.Write("O", 1);
-    s.Write(name.substr(0, 1));
+    out.Bytes("O", 1);
+    out.Bytes(name.data(), name.empty() ? 0 : 1);
   }
-  bool LoadObject(MemoryStream& s, std::string_view type, std::string_view name) override {
+  bool LoadObject(RecordReader& in, std::string_view type, std::string_view name) override {
     calls.push_back("load:" + std::string(type) + ":" + std::string(name));
-    char b[2];
-    if (!s.ReadExact(b, 2) || b[0] != 'O') return false;
+    char b[2] = {};
+    in.Bytes(b, 2);
+    if (!in.Ok() || b[0] != 'O') return false;
     live.insert(std::string(name));
     return true;
   }
