@@ -76,6 +76,8 @@ class TARGB8888CellDraw {
   bool BandChanged(int band) const { return bands_[band].prev_changed; }
   const std::vector<CellCommand>& BandCommands(int band) const { return bands_[band].prev; }
   size_t QueueSize() const { return queue_.size(); }
+  // The commands queued since the last ComposeFrame, in queue order.
+  const std::vector<CellCommand>& Queued() const { return queue_; }
 
  private:
   struct Band {
