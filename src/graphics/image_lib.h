@@ -177,6 +177,7 @@ class TImageLib {
   void SetValueNumber(int32_t n) { r_.value_number = n; }
 
   // ---- state ----
+  PictureHost& Host() const { return host_; }
   bool Visible() const { return r_.visible != 0; }
   bool Active() const { return r_.active != 0; }
   const std::string& FileName() const { return r_.file; }

@@ -95,12 +95,12 @@ extern const ObjectCommandSet kExtendCommandSet;       // ext   (service_command
 extern const ObjectCommandSet kSkipLogCommandSet;      // slog  (label_log_commands.cpp)
 extern const ObjectCommandSet kFileLogCommandSet;      // flog  (label_log_commands.cpp)
 extern const ObjectCommandSet kMathCommandSet;         // math  (math_commands.cpp)
+extern const ObjectCommandSet kImageCommandSet;        // img   (image_commands.cpp)
+extern const ObjectCommandSet kSysImageCommandSet;     // simg  (image_commands.cpp)
 // Names only so far (planned_commands.cpp):
 extern const ObjectCommandSet kSystemCommandSet;      // sys
 extern const ObjectCommandSet kGameDataCommandSet;    // dat
 extern const ObjectCommandSet kSystemDataCommandSet;  // sdat
-extern const ObjectCommandSet kImageCommandSet;       // img
-extern const ObjectCommandSet kSysImageCommandSet;    // simg
 extern const ObjectCommandSet kMessageCommandSet;     // msg
 extern const ObjectCommandSet kButtonCommandSet;      // btn
 extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn

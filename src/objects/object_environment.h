@@ -12,6 +12,8 @@
 
 namespace kel {
 
+class TImageLib;
+
 // The layer of an image, message or button object: an image layer, a message
 // window or a button. Every operation has a neutral default.
 class ObjectLayer {
@@ -42,6 +44,9 @@ class ObjectLayer {
   }
   virtual void ApplyDeferred() {}
   virtual void RecordDeferred() {}
+  // The image layer (also of a message window or button) the object's
+  // commands drive; null for a layer that has none.
+  virtual TImageLib* Image() { return nullptr; }
 };
 
 class ObjectLayerFactory {

@@ -14,14 +14,6 @@ constexpr ObjectCommand kSystem[] = {{"e"},  {"h"},   {"l"},    {"s"},   {"m"}, 
                                      {"mf"}, {"hf"},  {"sret"}, {"v"},   {"id"}};
 constexpr ObjectCommand kGameData[] = {{"s"}, {"l"}, {"g"}, {"d"}};
 constexpr ObjectCommand kSystemData[] = {{"s"}, {"l"}, {"i"}};
-constexpr ObjectCommand kImage[] = {{"i"},  {"l"},  {"fr"},  {"e"},  {"d"},  {"p"},
-                                    {"a"},  {"mm"}, {"alg"}, {"sc"}, {"dc"}, {"ss"},
-                                    {"ds"}, {"in"}, {"out"}, {"ge"}, {"gf"}, {"gm"},
-                                    {"gx"}, {"gy"}, {"gz"},  {"m"},  {"ev"}};
-constexpr ObjectCommand kSysImage[] = {{"i"},  {"l"},  {"fr"},  {"e"},  {"d"},  {"p"},
-                                       {"a"},  {"mm"}, {"alg"}, {"sc"}, {"dc"}, {"ss"},
-                                       {"ds"}, {"in"}, {"out"}, {"ge"}, {"gf"}, {"gm"},
-                                       {"gx"}, {"gy"}, {"gz"},  {"ui"}, {"us"}};
 constexpr ObjectCommand kMessage[] = {
     {"i"},   {"l"},   {"e"},   {"d"},   {"p"},  {"a"},  {"mm"}, {"alg"}, {"m"},  {"sc"}, {"dc"},
     {"ss"},  {"ds"},  {"in"},  {"out"}, {"ge"}, {"gf"}, {"gm"}, {"t"},   {"o"},  {"n"},  {"oc"},
@@ -53,8 +45,6 @@ constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 const ObjectCommandSet kSystemCommandSet{kSystem};
 const ObjectCommandSet kGameDataCommandSet{kGameData};
 const ObjectCommandSet kSystemDataCommandSet{kSystemData};
-const ObjectCommandSet kImageCommandSet{kImage};
-const ObjectCommandSet kSysImageCommandSet{kSysImage};
 const ObjectCommandSet kMessageCommandSet{kMessage};
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};

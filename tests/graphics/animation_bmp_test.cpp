@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "fake_picture_host.h"
+#include "fixtures/fake_picture_host.h"
 #include "fixtures/anim_writer.h"
 #include "fixtures/png_writer.h"
 #include "graphics/animation_bmp.h"

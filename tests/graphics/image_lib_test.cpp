@@ -3,7 +3,7 @@
 // and disabling, deferred requests and the saved record.
 #include <gtest/gtest.h>
 
-#include "fake_picture_host.h"
+#include "fixtures/fake_picture_host.h"
 #include "fixtures/anim_writer.h"
 #include "fixtures/png_writer.h"
 #include "graphics/cell_draw.h"

@@ -62,7 +62,7 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
       {"\\scp,sys", "\\pp,1", {u + "\\pp,1", "[位置]:EOF"}},  // a typo stays undefined
       {"\\scp,sys,dat,snd[3],img",
        "\\i",
-       {u + "\\i", u + "\\i", n + "\\i", "[位置]:EOF"}},  // snd knows \i, img will
+       {u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd and img know \i
       {"\\scp,tcp", "\\anything,1,2", {}},  // tcp accepts every command
       {"\\scp,tcp,math", "\\xyz", {u + "\\xyz", "[位置]:EOF"}},
       {"\\scp,ext", "\\i", {}},
