@@ -80,10 +80,16 @@ void TARGB8888CellDraw::QueueDraw(const TARGB8888* surface, int opacity, int ble
                                   uint32_t multiply, uint32_t add, double depth,
                                   const FloatRect& src, float dst_left, float dst_top,
                                   int32_t tag) {
-  QueueStretch(surface, opacity, blend, multiply, add, depth, src,
-               {dst_left, dst_top, dst_left + (src.right - src.left),
-                dst_top + (src.bottom - src.top)},
-               tag);
+  // A draw command, replayed as a draw at the destination's left and top: as a
+  // stretch of "equal" size it would depend on dst_left + width - dst_left
+  // coming out exactly as the width in floats, which fractional positions
+  // (moving layers) miss, and the picture would then lose a column to the
+  // stretch's truncation.
+  Queue(Command(CellCommand::kDraw, surface, opacity, blend, multiply, add, src,
+                {dst_left, dst_top, dst_left + (src.right - src.left),
+                 dst_top + (src.bottom - src.top)},
+                tag),
+        depth);
 }
 
 void TARGB8888CellDraw::QueueStretch(const TARGB8888* surface, int opacity, int blend,

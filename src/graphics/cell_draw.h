@@ -49,6 +49,9 @@ class TARGB8888CellDraw {
   void QueueFill(int opacity, uint32_t add, int blend, uint32_t multiply, double depth,
                  const FloatRect& dst, int32_t tag = 0);
   void QueueFillColour(uint32_t argb, int blend, double depth, const FloatRect& dst);
+  // The source rectangle unscaled with its top-left at (dst_left, dst_top):
+  // a draw command (its destination rectangle has the source's size), replayed
+  // as DrawEx.
   void QueueDraw(const TARGB8888* surface, int opacity, int blend, uint32_t multiply, uint32_t add,
                  double depth, const FloatRect& src, float dst_left, float dst_top,
                  int32_t tag = 0);

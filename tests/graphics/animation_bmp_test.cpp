@@ -53,7 +53,7 @@ TEST(AnimationBmp, StillPictureShowsForever) {
   for (int t = 0; t < 200; ++t) {
     auto cmds = Drawn(a, 5, 6, 7);
     ASSERT_EQ(cmds.size(), 1u) << t;
-    EXPECT_EQ(cmds[0].type, CellCommand::kStretch);
+    EXPECT_EQ(cmds[0].type, CellCommand::kDraw);
     EXPECT_EQ(cmds[0].dst.left, 5);
     EXPECT_EQ(cmds[0].dst.top, 6);
     EXPECT_EQ(cmds[0].src.right, 20);

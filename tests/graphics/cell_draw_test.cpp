@@ -247,5 +247,29 @@ TEST(CellDraw, InterlacedFramesDrawOneRowParity) {
   EXPECT_FALSE(Interlace());  // cleared after the frame
 }
 
+TEST(CellDraw, APictureAtAFractionalPositionKeepsEveryColumn) {
+  // 0.008 + 128 - 0.008 is 127.99999 in floats: drawn as a stretch of that width
+  // the picture lost a column. Every queued draw gives the bytes of DrawEx.
+  TARGB8888 picture;
+  picture.SetSize(128, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 128; ++x) picture.SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 2));
+  picture.UpdateTransparency();
+  for (float left : {0.008f, 0.012f, 100.7f, 0.5f, 7.0f}) {
+    TARGB8888 screen, want;
+    screen.SetSize(320, 40);
+    want.SetSize(320, 40);
+    want.FillRect(0xFF000000, 2, want.Bounds(), {});
+    picture.DrawEx(&want, left, 5.25f, picture.Bounds(), 2, 200, 0xFFFFFF, 0, {});
+    TARGB8888CellDraw cells;
+    cells.SetTarget(&screen);
+    cells.QueueDraw(&picture, 200, 2, 0xFFFFFF, 0, 0, picture.Bounds(), left, 5.25f);
+    cells.ComposeFrame(0xFF000000, false);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 320; ++x)
+        ASSERT_EQ(Hex(screen.Pixel(x, y)), Hex(want.Pixel(x, y))) << left << " at " << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace kel
