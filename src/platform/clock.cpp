@@ -1,24 +1,66 @@
 #include "platform/clock.h"
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <cerrno>
 #include <chrono>
-#include <thread>
 
 namespace kel::platform {
 
 namespace {
 
+// Nanoseconds of CLOCK_MONOTONIC.
+uint64_t MonotonicNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// Sleeps until the monotonic clock reads ns (an absolute time, so a wake-up
+// a little late never moves the next deadline).
+void SleepUntilNs(uint64_t ns) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(ns / 1000000000u);
+  t.tv_nsec = static_cast<long>(ns % 1000000000u);
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
 class SteadyClock : public Clock {
  public:
-  uint64_t NowMs() override {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start_).count());
+  uint64_t NowMs() override { return (MonotonicNs() - start_) / 1000000u; }
+  void SleepMs(uint32_t ms) override { SleepUntilNs(MonotonicNs() + uint64_t{ms} * 1000000u); }
+  void SleepUntilMs(uint64_t deadlineMs) override {
+    // NowMs() reads deadlineMs from this moment on.
+    SleepUntilNs(start_ + deadlineMs * 1000000u);
   }
-  void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  bool WaitUntilMs(uint64_t deadlineMs, int fd) override {
+    if (fd < 0) {
+      SleepUntilMs(deadlineMs);
+      return false;
+    }
+    const uint64_t until = start_ + deadlineMs * 1000000u;
+    for (;;) {
+      const uint64_t now = MonotonicNs();
+      if (now >= until) return false;
+      const uint64_t left = until - now;
+      timespec t{};
+      t.tv_sec = static_cast<time_t>(left / 1000000000u);
+      t.tv_nsec = static_cast<long>(left % 1000000000u);
+      pollfd p{fd, POLLIN, 0};
+      const int r = ::ppoll(&p, 1, &t, nullptr);
+      if (r > 0) return true;
+      if (r < 0 && errno != EINTR) {
+        SleepUntilNs(until);
+        return false;
+      }
+    }
+  }
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  uint64_t start_ = MonotonicNs();
 };
 
 }  // namespace

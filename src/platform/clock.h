@@ -14,6 +14,17 @@ class Clock {
   virtual uint64_t NowMs() = 0;
   // Blocks for ms milliseconds (a virtual clock moves on instead).
   virtual void SleepMs(uint32_t ms) = 0;
+  // Blocks until NowMs() reaches deadlineMs (at once when it has): an
+  // absolute deadline, so that late wake-ups do not add up from frame to
+  // frame. A virtual clock moves on to the deadline instead.
+  virtual void SleepUntilMs(uint64_t deadlineMs) = 0;
+  // SleepUntilMs that also ends, with true, as soon as the file descriptor fd
+  // has data to read (the window system's connection).
+  virtual bool WaitUntilMs(uint64_t deadlineMs, int fd) {
+    (void)fd;
+    SleepUntilMs(deadlineMs);
+    return false;
+  }
 };
 
 // The machine's steady clock with real sleeps.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/key_codes.h"
 
 namespace kel::platform {
@@ -44,6 +45,10 @@ class InputSource {
   virtual uint32_t MouseButtonsDown() = 0;
   // True while the window has the input focus.
   virtual bool Focused() = 0;
+  // Blocks until an event arrives or clock reaches deadlineMs, whichever is
+  // first (the event is handed out by the next PollEvents). A source without
+  // events of its own sleeps to the deadline.
+  virtual void WaitForEvents(Clock& clock, uint64_t deadlineMs) { clock.SleepUntilMs(deadlineMs); }
 };
 
 }  // namespace kel::platform

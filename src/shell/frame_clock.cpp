@@ -16,20 +16,11 @@ int FrameClock::FrameTimeMs(int fpsLimit, bool fast) {
 
 void FrameClock::Restart() { last_ = clock_.NowMs(); }
 
-int FrameClock::Next(int fpsLimit, bool fast, bool moviePlaying) {
+int FrameClock::Next(int fpsLimit, bool fast) {
   const uint64_t now = clock_.NowMs();
-  if (!paced_) {
-    // A tick is due once the whole frame time has passed (at 40 frames a
-    // second every 25 ms, not every 26).
-    const int64_t wait = static_cast<int64_t>(FrameTimeMs(fpsLimit, fast)) +
-                         static_cast<int64_t>(last_) - static_cast<int64_t>(now);
-    if (wait > 0) {
-      const int64_t capped = std::min<int64_t>(wait, kSleepCap);
-      if (!moviePlaying && capped >= kMinSleep)
-        clock_.SleepMs(static_cast<uint32_t>(capped - kWakeEarly));
-      return 0;
-    }
-  }
+  // A tick is due once the whole frame time has passed (at 40 frames a
+  // second every 25 ms, not every 26).
+  if (!paced_ && now < DueMs(fpsLimit, fast)) return 0;
   const int64_t elapsed = static_cast<int64_t>(now) - static_cast<int64_t>(last_);
   last_ = now;
   return static_cast<int>(std::clamp<int64_t>(elapsed, 1, kMaxElapsed));

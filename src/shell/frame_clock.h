@@ -17,9 +17,6 @@ class FrameClock {
   static constexpr int kMinLimit = 10;    // a lower FPSLimit counts as 10
   static constexpr int kMaxLimit = 1000;  // a higher one as 1000 (1 ms frames)
   static constexpr int kMaxElapsed = 500;
-  static constexpr int kSleepCap = 100;
-  static constexpr int kMinSleep = 5;   // the loop sleeps only when this much remains
-  static constexpr int kWakeEarly = 3;  // and wakes this much early
 
   explicit FrameClock(platform::Clock& clock);
 
@@ -29,10 +26,16 @@ class FrameClock {
   // Milliseconds per frame: 0 in fast modes, else 1000 / EffectiveLimit.
   static int FrameTimeMs(int fpsLimit, bool fast);
 
-  // One pass: when a tick is due, returns its elapsed time (1..500 ms) and
-  // makes now the last tick time; otherwise sleeps while at least 5 ms remain
-  // (waking 3 ms early, at most 97 ms, not while a movie plays) and returns 0.
-  int Next(int fpsLimit, bool fast, bool moviePlaying);
+  // One pass: when a tick is due (the frame time has passed since the last
+  // one), returns its elapsed time (1..500 ms) and makes now the last tick
+  // time; otherwise returns 0. It never waits: the main loop waits for
+  // events until DueMs (platform::InputSource::WaitForEvents), so that it
+  // neither spins nor sleeps past a frame.
+  int Next(int fpsLimit, bool fast);
+  // The clock time at which the next tick is due.
+  uint64_t DueMs(int fpsLimit, bool fast) const {
+    return last_ + static_cast<uint64_t>(FrameTimeMs(fpsLimit, fast));
+  }
   // The last tick time := now ("restart the clock": no long elapsed follows).
   void Restart();
   // Headless runs pace the ticks themselves: every pass is due.

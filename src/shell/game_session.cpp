@@ -357,6 +357,13 @@ bool GameSession::HandleEvents() {
   return !close;
 }
 
+int GameSession::presents() const { return output_ ? output_->presents() : 0; }
+
+void GameSession::WaitForNextTick() {
+  if (!system_ || !fatalKey_.empty() || windowClosed_) return;
+  platform_.input->WaitForEvents(*platform_.clock, system_->NextTickDueMs());
+}
+
 int GameSession::Tick() {
   if (!system_ || !fatalKey_.empty()) return 0;
   inIdle_ = true;

@@ -61,6 +61,9 @@ class GameSession {
   bool HandleEvents();
   // One pass of the frame clock; the state after a tick, 0 when none was due.
   int Tick();
+  // Between passes of a windowed run: waits for the window's events until
+  // the next tick is due (no busy loop, no sleep past the frame).
+  void WaitForNextTick();
   // Ends the engine in the fixed order (also done by the destructor).
   void Shutdown();
 
@@ -76,6 +79,8 @@ class GameSession {
   TKelSystem& system() { return *system_; }
   TKelScript& script() { return *script_; }
   ScreenOutput& output() { return *output_; }
+  // Frames handed to the display so far (0 before start-up made the screen).
+  int presents() const;
   TInput& input() { return *input_; }
   int64_t ticks() const;
   // The frame time of the configured frame-rate limit (headless pacing).

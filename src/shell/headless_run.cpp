@@ -84,7 +84,7 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
       m.BeginTick(tick, tickMs);
       const bool open = session.HandleEvents();
       const int state = open ? session.Tick() : kStateExit;
-      outputs.AfterTick(tick, m.display);
+      outputs.AfterTick(tick, m.display, session.presents());
       if (ReportUnansweredDialog(m.dialogs, err)) {
         status = 2;
         break;

@@ -21,6 +21,11 @@ bool TKelSystem::Active() const {
   return parts_.display ? parts_.display->display().Active() : true;
 }
 
+uint64_t TKelSystem::NextTickDueMs() {
+  if (parts_.script->MoviePlaying()) return clock_.clock().NowMs();
+  return clock_.DueMs(settings_.fpsLimit, parts_.script->FastMode());
+}
+
 void TKelSystem::SetState(int state, int parameter) {
   state_ = state;
   parameter_ = parameter;
@@ -53,8 +58,7 @@ void TKelSystem::Present(bool full) {
 }
 
 int TKelSystem::Tick() {
-  const int elapsed =
-      clock_.Next(settings_.fpsLimit, parts_.script->FastMode(), parts_.script->MoviePlaying());
+  const int elapsed = clock_.Next(settings_.fpsLimit, parts_.script->FastMode());
   if (elapsed == 0) return 0;
   ++ticks_;
   const uint64_t start = clock_.clock().NowMs();

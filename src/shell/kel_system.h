@@ -87,6 +87,9 @@ class TKelSystem {
   // One pass of the frame clock: 0 when no tick was due, else the state after
   // the tick (2: the program ends).
   int Tick();
+  // The clock time at which the next tick is due; the main loop waits for
+  // events until then. While a movie plays the loop does not wait (it is now).
+  uint64_t NextTickDueMs();
   // Shows the cursor, applies the display mode and starts the script at
   // "@@TOP" of file; state 5.
   void StartScript(std::string_view file);

@@ -63,8 +63,9 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
   run->add_option("--save-dir", o->run.saveDir,
                   "the save folder (default: SaveData in the game folder)");
   run->add_flag("--stats", o->run.stats,
-                "at the end, ticks per second, processor time per tick and the time to the "
-                "first frame on standard error");
+                "at the end, ticks per second, processor time per tick (and its share of one "
+                "core), the time to the first frame and, in a window, the frame pacing, on "
+                "standard error");
   run->add_option("GAME_DIR", o->gameDir, "the game folder (default: the current folder)");
   run->callback([&action, o] {
     RunOptions& r = o->run;

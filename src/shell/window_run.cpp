@@ -65,12 +65,14 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
       if (!session.HandleEvents()) break;
       const int64_t before = session.ticks();
       const int state = session.Tick();
-      if (session.ticks() != before) outputs.AfterTick(session.ticks(), sdl->window());
+      if (session.ticks() != before)
+        outputs.AfterTick(session.ticks(), sdl->window(), session.presents());
       if (ReportUnansweredDialog(scripted, err)) {
         status = 2;
         break;
       }
       if (session.failed() || state == kStateExit) break;
+      session.WaitForNextTick();
     }
     outputs.EndTicks();
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/sdl_test_env.h"
+#include "platform/clock.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace kel::platform {
@@ -36,6 +37,30 @@ class SdlEvents : public testing::Test {
   }
   std::unique_ptr<SdlPlatform> p_;
 };
+
+TEST_F(SdlEvents, AWaitEndsWithTheFirstEventOrAtTheDeadline) {
+  Clock& clock = SystemClock();
+  std::vector<InputEvent> out;
+  p_->input().PollEvents(out);  // whatever the window's creation queued
+  // No event: the wait lasts to the deadline, and not short of it.
+  uint64_t deadline = clock.NowMs() + 30;
+  p_->input().WaitForEvents(clock, deadline);
+  EXPECT_GE(clock.NowMs(), deadline);
+  // An event ends the wait long before a far deadline, and the next poll
+  // hands it out.
+  SDL_Event e = Key(SDL_KEYDOWN, SDL_SCANCODE_Z);
+  SDL_PushEvent(&e);
+  deadline = clock.NowMs() + 60000;
+  p_->input().WaitForEvents(clock, deadline);
+  EXPECT_LT(clock.NowMs(), deadline);
+  out.clear();
+  p_->input().PollEvents(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, K::kKeyDown);
+  EXPECT_EQ(out[0].scancode, int{kScanZ});
+  // A deadline already passed returns at once.
+  p_->input().WaitForEvents(clock, 0);
+}
 
 TEST_F(SdlEvents, KeysAreHeldFromDownToUpAndRepeatsAreNotEvents) {
   std::bitset<kScancodeCount> keys;

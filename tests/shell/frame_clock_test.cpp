@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/scripted_input.h"
 #include "platform/headless/virtual_clock.h"
 
 namespace kel {
@@ -20,52 +21,66 @@ TEST(FrameClock, FrameTimeOfTheLimit) {
     EXPECT_EQ(FrameClock::FrameTimeMs(c.limit, c.fast), c.ms) << c.limit << " fast " << c.fast;
 }
 
-// Passes of the main loop at given times: when a tick comes and what the
-// loop sleeps in between.
-TEST(FrameClock, TicksComeEveryFrameTimeAndTheLoopSleepsTillShortlyBefore) {
+// Passes of the main loop at given times: when a tick comes and when the
+// next is due. The clock itself never waits.
+TEST(FrameClock, TicksComeOnceTheFrameTimeHasPassed) {
   platform::VirtualClock clock(1000);
   FrameClock fc(clock);
   struct Pass {
     uint64_t now;
     int elapsed;  // 0: not due
-    uint64_t sleptAfter;
+    uint64_t due;
   } passes[] = {
-      {1001, 0, 21},                 // 24 ms to go: sleep 21 (3 early), now 1022
-      {1022, 0, 0},                  // 3 ms to go: spin
-      {1024, 0, 0},  {1025, 25, 0},  // due on the dot: 40 frames a second are 25 ms ticks
-      {1026, 0, 21}, {1300, 275, 0}, {1301, 0, 21}, {1322, 0, 0}, {1400, 100, 0},
+      {1001, 0, 1025},   {1024, 0, 1025},
+      {1025, 25, 1050},  // due on the dot: 40 frames a second are 25 ms ticks
+      {1026, 0, 1050},   {1300, 275, 1325}, {1301, 0, 1325}, {1400, 100, 1425},
   };
-  uint64_t slept = 0;
   for (const Pass& p : passes) {
     clock.Set(p.now);
-    EXPECT_EQ(fc.Next(40, false, false), p.elapsed) << p.now;
-    EXPECT_EQ(clock.slept() - slept, p.sleptAfter) << p.now;
-    slept = clock.slept();
+    EXPECT_EQ(fc.Next(40, false), p.elapsed) << p.now;
+    EXPECT_EQ(fc.DueMs(40, false), p.due) << p.now;
   }
+  EXPECT_EQ(clock.slept(), 0u);
 }
 
-TEST(FrameClock, LongWaitsSleepAtMost97AndMoviesNeverSleep) {
-  platform::VirtualClock clock(0);
-  FrameClock fc(clock);
-  EXPECT_EQ(fc.Next(5, false, false), 0);  // 100 ms to go: 97
-  EXPECT_EQ(clock.slept(), 97u);
-  EXPECT_EQ(fc.Next(5, false, false), 0);  // 3 to go: spin
-  EXPECT_EQ(clock.slept(), 97u);
-  platform::VirtualClock movieClock(0);
-  FrameClock movie(movieClock);
-  EXPECT_EQ(movie.Next(5, false, true), 0);
-  EXPECT_EQ(movieClock.slept(), 0u);
+// The main loop's rhythm: a pass, then a wait for events up to the next
+// tick. Without events the loop wakes only for ticks, on the dot, and ticks
+// keep the frame time whatever else took time in between.
+TEST(FrameClock, ALoopThatWaitsToTheDueTimeTicksOnTheDotAndNeverSpins) {
+  struct Case {
+    int limit;
+    int frame;
+  } cases[] = {{40, 25}, {60, 16}, {5, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    platform::VirtualClock clock(0);
+    platform::ScriptedInput quiet;  // no events: each wait lasts to the deadline
+    FrameClock fc(clock);
+    std::vector<uint64_t> ticks;
+    int passes = 0;
+    while (ticks.size() < 20) {
+      ++passes;
+      if (fc.Next(c.limit, false) != 0) {
+        ticks.push_back(clock.NowMs());
+        clock.Advance(ticks.size() % 3);  // the tick's own work
+      }
+      quiet.WaitForEvents(clock, fc.DueMs(c.limit, false));
+    }
+    EXPECT_EQ(passes, 21);  // the first pass waits for the first tick
+    for (size_t i = 1; i < ticks.size(); ++i)
+      EXPECT_EQ(ticks[i] - ticks[i - 1], static_cast<uint64_t>(c.frame)) << i;
+  }
 }
 
 TEST(FrameClock, FastModesNeverWaitAndElapsedIsClamped) {
   platform::VirtualClock clock(50);
   FrameClock fc(clock);
-  EXPECT_EQ(fc.Next(40, true, false), 1);  // same millisecond: at least 1
-  EXPECT_EQ(fc.Next(40, true, false), 1);
+  EXPECT_EQ(fc.Next(40, true), 1);  // same millisecond: at least 1
+  EXPECT_EQ(fc.Next(40, true), 1);
   clock.Advance(3);
-  EXPECT_EQ(fc.Next(40, true, false), 3);
+  EXPECT_EQ(fc.Next(40, true), 3);
   clock.Advance(10000);
-  EXPECT_EQ(fc.Next(40, false, false), 500);  // a stall does not make animations jump
+  EXPECT_EQ(fc.Next(40, false), 500);  // a stall does not make animations jump
   EXPECT_EQ(clock.slept(), 0u);
 }
 
@@ -74,10 +89,10 @@ TEST(FrameClock, ExternallyPacedTicksAreAlwaysDue) {
   FrameClock fc(clock);
   fc.SetPacedExternally(true);
   clock.Advance(25);
-  EXPECT_EQ(fc.Next(40, false, false), 25);
+  EXPECT_EQ(fc.Next(40, false), 25);
   clock.Advance(100);
-  EXPECT_EQ(fc.Next(40, false, false), 100);
-  EXPECT_EQ(fc.Next(40, false, false), 1);
+  EXPECT_EQ(fc.Next(40, false), 100);
+  EXPECT_EQ(fc.Next(40, false), 1);
   EXPECT_EQ(clock.slept(), 0u);
 }
 

@@ -15,9 +15,14 @@ class VirtualClock : public Clock {
     now_ += ms;
     slept_ += ms;
   }
+  void SleepUntilMs(uint64_t deadlineMs) override {
+    if (deadlineMs <= now_) return;
+    slept_ += deadlineMs - now_;
+    now_ = deadlineMs;
+  }
   void Advance(uint64_t ms) { now_ += ms; }
   void Set(uint64_t ms) { now_ = ms; }
-  // Milliseconds spent in SleepMs so far.
+  // Milliseconds spent sleeping so far.
   uint64_t slept() const { return slept_; }
 
  private:

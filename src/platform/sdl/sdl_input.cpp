@@ -1,5 +1,9 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
 #include "platform/sdl/sdl_game_pad.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -27,9 +31,56 @@ SdlInput::SdlInput(SdlWindow& window, SdlGamePad* pad)
     : window_(window), pad_(pad), globalMouse_(!window.DriverWithoutFocus()) {}
 
 void SdlInput::PollEvents(std::vector<InputEvent>& out) {
+  out.insert(out.end(), waited_.begin(), waited_.end());
+  waited_.clear();
+  // One pump of the window system per pass, then the queue drained
+  // (SDL_PollEvent would pump again for every event).
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e, out);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e, out);
   window_.RedrawIfNeeded();
+}
+
+int SdlInput::WindowSystemFd() {
+  if (fdKnown_) return fd_;
+  fdKnown_ = true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_.window(), &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      info.info.x11.display)
+    fd_ = ConnectionNumber(info.info.x11.display);
+  return fd_;
+}
+
+void SdlInput::WaitForEvents(Clock& clock, uint64_t deadlineMs) {
+  if (clock.NowMs() >= deadlineMs) return;
+  if (const int fd = WindowSystemFd(); fd >= 0) {
+    // Under X: whatever has arrived is taken in, then one wait on the
+    // connection, exact to the deadline (the next PollEvents takes in what
+    // ended it). One wake-up per frame when nothing happens.
+    SDL_PumpEvents();
+    SDL_Event e;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      Handle(e, waited_);
+      return;
+    }
+    clock.WaitUntilMs(deadlineMs, fd);
+    return;
+  }
+  for (;;) {
+    const uint64_t now = clock.NowMs();
+    if (now >= deadlineMs) return;
+    const uint64_t left = deadlineMs - now;
+    if (left <= 1) break;
+    // SDL's timeout is in whole milliseconds and may end late by a part of
+    // one: wake a millisecond early and sleep the rest exactly.
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(left - 1, 1000))) == 1) {
+      Handle(e, waited_);
+      return;
+    }
+  }
+  clock.SleepUntilMs(deadlineMs);
 }
 
 void SdlInput::Handle(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -128,7 +179,8 @@ void SdlInput::KeyboardState(std::bitset<kScancodeCount>& down) {
 }
 
 uint32_t SdlInput::MouseButtonsDown() {
-  if (!globalMouse_) return buttons_;
+  // Nothing held: nothing to let go, and no round trip to the window system.
+  if (!globalMouse_ || buttons_ == 0) return buttons_;
   // The system's own view also covers a release outside the window that
   // never reached it.
   const uint32_t g = SDL_GetGlobalMouseState(nullptr, nullptr);

@@ -21,6 +21,11 @@ class SdlInput : public InputSource {
   void KeyboardState(std::bitset<kScancodeCount>& down) override;
   uint32_t MouseButtonsDown() override;
   bool Focused() override;
+  // Waits on the X connection until an event comes or exactly to the
+  // deadline; with other video drivers in SDL's event queue until about a
+  // millisecond before the deadline, then asleep to the deadline itself. No
+  // busy loop, and the tick that follows comes on time.
+  void WaitForEvents(Clock& clock, uint64_t deadlineMs) override;
 
   // One SDL event (PollEvents calls it for each; tests may too).
   void Handle(const SDL_Event& e, std::vector<InputEvent>& out);
@@ -30,6 +35,11 @@ class SdlInput : public InputSource {
   SdlGamePad* pad_;
   bool globalMouse_ = false;  // the driver can tell the buttons outside the window
   std::bitset<kScancodeCount> keys_;
+  std::vector<InputEvent> waited_;  // events that ended a wait, not yet handed out
+  // The X connection's file descriptor (-1 under other video drivers).
+  int WindowSystemFd();
+  int fd_ = -1;
+  bool fdKnown_ = false;
   uint32_t buttons_ = 0;
 };
 
