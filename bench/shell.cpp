@@ -3,11 +3,14 @@
 // rate divided by that copy's rate.
 //
 //   BM_PresentWholeFrameSdl     a whole 800 × 600 frame into the SDL window
-//                               (streaming texture, software renderer, dummy
-//                               video driver) and presented
-//   BM_PresentTwoBandsSdl       two changed 40-row bands of the same frame
+//                               and presented (software renderer, dummy video
+//                               driver: the frame goes straight into the
+//                               window surface)
+//   BM_PresentTwoBandsSdl       two changed 40-row bands of the same frame:
+//                               only their rows are drawn and sent
 //   BM_PresentScaledFrameSdl    the whole frame into a 1440 × 1080 window
-//                               (aspect kept, through the next whole multiple)
+//                               (aspect kept, nearest window pixel); a quarter
+//                               of a 2 ms composition budget is 0.5 ms
 //   BM_EngineTickHeadless       one tick of the demo game in a headless
 //                               session: input, the interpreter, the frame
 //                               composed and handed to the display

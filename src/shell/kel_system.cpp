@@ -359,7 +359,8 @@ void TKelSystem::ErrorTick() {
   SetErrorFlag(false);
   parts_.script->DrawFrame(settings_.interlace, true);
   if (!parts_.presenter || parts_.script->MoviePlaying()) return;
-  if (parts_.presenter->Present(true, parts_.errorScreen) == platform::PresentResult::kLost)
+  // Every tick draws the error screen; what did not change is not sent again.
+  if (parts_.presenter->Present(false, parts_.errorScreen) == platform::PresentResult::kLost)
     Fatal(msg::kBackBufferResetError);
 }
 

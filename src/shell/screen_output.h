@@ -35,11 +35,15 @@ class ScreenOutput : public ScreenPresenter, private FramePresenter {
 
  private:
   void PresentFrame(const TARGB8888& frame, std::span<const FrameBand> bands, bool whole) override;
+  // The frame with an overlay drawn over a copy of it.
+  platform::PresentResult PresentOverlay(bool full, FrameOverlay& overlay);
 
   platform::Display& display_;
   TARGB8888 screen_;
   TARGB8888CellDraw cells_;
   std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> shown_;  // the overlaid frame last presented
+  bool overlayShown_ = false;    // the display shows shown_
   std::vector<platform::RowRange> rows_;
   platform::PresentResult last_ = platform::PresentResult::kShown;
   bool forceWhole_ = true;  // the display does not hold this frame's picture

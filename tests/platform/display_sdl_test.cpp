@@ -88,6 +88,58 @@ TEST_F(SdlDisplay, BetweenMultiplesTheAspectIsKeptAndFlatColoursStayFlat) {
   EXPECT_EQ(r.y, 10);
 }
 
+TEST_F(SdlDisplay, BandsShowWhatTheWholeFrameWouldAtEverySize) {
+  // A frame presented whole, then a second one through the bands where it
+  // differs: the window shows what presenting the second whole shows, every
+  // pixel the game pixel under its centre; rows outside the bands are not
+  // sent (a change there stays unseen).
+  struct Case {
+    int w, h;
+  } sizes[] = {{160, 120}, {320, 240}, {240, 180}, {400, 250}};
+  for (const Case& c : sizes) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    Resize(c.w, c.h);
+    Frame a(160, 120), b(160, 120);
+    for (int y = 40; y < 80; ++y)
+      for (int x = 0; x < 160; ++x) b.At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 977 + y);
+    b.At(9, 100) = 0xFFFF00FF;  // outside the band
+    window().Present(a.view(), {});
+    const RowRange band[] = {{40, 80}};
+    window().Present(b.view(), band);
+    Read();
+    const std::vector<uint32_t> banded = screen_;
+    const SDL_Rect r = window().PictureRect();
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const int gx = static_cast<int>((x + 0.5) * 160 / r.w), gy = static_cast<int>((y + 0.5) * 120 / r.h);
+        const uint32_t want = gy >= 40 && gy < 80 ? b.At(gx, gy) : a.At(gx, gy);
+        ASSERT_EQ(S(r.x + x, r.y + y), want) << x << "," << y;
+      }
+    // The same frame presented whole differs only where the band left b out.
+    window().Present(b.view(), {});
+    Read();
+    size_t differ = 0;
+    for (size_t i = 0; i < screen_.size(); ++i) differ += screen_[i] != banded[i];
+    EXPECT_GT(differ, 0u);
+    EXPECT_LE(differ, static_cast<size_t>((r.w / 160 + 1) * (r.h / 120 + 1)));
+  }
+}
+
+TEST_F(SdlDisplay, AfterADialogDrewOverThePictureTheNextFrameGoesWhole) {
+  Frame f(160, 120);
+  window().Present(f.view(), {});
+  // A dialog draws the picture, then itself over it, and presents.
+  window().DrawPicture();
+  SDL_SetRenderDrawColor(window().renderer(), 255, 0, 0, 255);
+  SDL_RenderFillRect(window().renderer(), nullptr);
+  SDL_RenderPresent(window().renderer());
+  const RowRange band[] = {{0, 1}};
+  window().Present(f.view(), band);
+  Read();
+  for (int y = 0; y < 120; y += 9)
+    for (int x = 0; x < 160; x += 7) ASSERT_EQ(S(x, y), f.At(x, y)) << x << "," << y;
+}
+
 TEST_F(SdlDisplay, ALostDeviceIsRebuiltAndTakesTheWholeFrame) {
   Frame f(160, 120);
   window().Present(f.view(), {});

@@ -12,8 +12,9 @@ namespace {
 class Marker : public FrameOverlay {
  public:
   void Draw(uint32_t* pixels, int, int, int stride) override {
-    pixels[3 * stride + 4] = 0xFFFFFFFF;
+    pixels[row * stride + 4] = 0xFFFFFFFF;
   }
+  int row = 3;
 };
 
 uint32_t Shown(const platform::HeadlessDisplay& d, int x, int y) {
@@ -57,6 +58,30 @@ TEST(ScreenOutput, ChangedBandsReachTheDisplayAndOverlaysDoNotStay) {
   EXPECT_EQ(out.Screen().Pixel(4, 3), 0xFF000000u);
   frame(0xFFFF0000);
   EXPECT_EQ(Shown(display, 4, 3), 0xFF000000u);
+}
+
+TEST(ScreenOutput, AnOverlayDrawnAgainSendsOnlyTheRowsThatChanged) {
+  // The error screen draws its overlay every tick: the same picture is not
+  // presented again, a change goes as its rows, and a forced present whole.
+  platform::HeadlessDisplay display;
+  display.SetMode({64, 120, false});
+  ScreenOutput out(display);
+  out.SetSize(64, 120);
+  Marker marker;
+  out.Present(false, &marker);
+  EXPECT_EQ(out.lastRows(), 120);
+  const int presents = out.presents();
+  out.Present(false, &marker);
+  EXPECT_EQ(out.presents(), presents);
+  marker.row = 70;
+  out.Present(false, &marker);
+  EXPECT_EQ(out.presents(), presents + 1);
+  EXPECT_EQ(out.lastRows(), 2);  // row 3 cleared, row 70 drawn
+  EXPECT_EQ(display.rowsWritten(), 2);
+  EXPECT_EQ(Shown(display, 4, 3), 0xFF000000u);
+  EXPECT_EQ(Shown(display, 4, 70), 0xFFFFFFFFu);
+  out.Present(true, &marker);
+  EXPECT_EQ(out.lastRows(), 120);
 }
 
 TEST(ErrorScreen, TheTitleAndTheLoggedLinesInLightYellowOnBlack) {

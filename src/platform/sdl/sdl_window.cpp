@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,38 @@ namespace {
 
 // The enlarged picture may not grow past what renderers take as a texture.
 constexpr int kMaxEnlarged = 8192;
+
+// One window row of the picture: out[x] = in[col[x]], the columns never
+// falling (an enlargement: each step is 0 or 1).
+void ScaleRowPlain(const uint32_t* __restrict in, const int* __restrict col,
+                   uint32_t* __restrict out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = in[col[x]];
+}
+
+// The same eight window pixels at a time: they come from at most eight
+// consecutive game pixels, picked by one permute. Blocks that would read past
+// the row's last game pixel (lastBase) are left to the plain loop.
+__attribute__((target("avx2"))) void ScaleRowAvx2(const uint32_t* __restrict in,
+                                                  const int* __restrict col,
+                                                  uint32_t* __restrict out, int n, int lastBase) {
+  int x = 0;
+  for (; x + 8 <= n && col[x] <= lastBase; x += 8) {
+    const __m256i base = _mm256_set1_epi32(col[x]);
+    const __m256i idx = _mm256_sub_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + x)), base);
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + col[x]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(px, idx));
+  }
+  ScaleRowPlain(in, col + x, out + x, n - x);
+}
+
+void ScaleRow(const uint32_t* in, const int* col, uint32_t* out, int n, int width) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && width >= 8)
+    ScaleRowAvx2(in, col, out, n, width - 8);
+  else
+    ScaleRowPlain(in, col, out, n);
+}
 
 }  // namespace
 
@@ -130,21 +164,29 @@ bool SdlWindow::Upload(const PixelView& frame, std::span<const RowRange> changed
     if (bottom == top) return true;
     SDL_Rect r{0, top, frame.width, bottom - top};
     const uint32_t* src = frame.pixels + static_cast<ptrdiff_t>(top) * frame.stride;
-    if (SDL_UpdateTexture(texture_, &r, src, frame.stride * 4) != 0) return false;
-    if (keepFrames_) {
-      for (int y = top; y < bottom; ++y)
-        std::memcpy(&shadow_[static_cast<size_t>(y) * static_cast<size_t>(frame.width)],
-                    frame.pixels + static_cast<ptrdiff_t>(y) * frame.stride,
-                    static_cast<size_t>(frame.width) * 4);
-    }
-    return true;
+    return SDL_UpdateTexture(texture_, &r, src, frame.stride * 4) == 0;
   };
-  if (keepFrames_)
-    shadow_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
   if (whole) return rows(0, frame.height);
   for (const RowRange& r : changed)
     if (!rows(r.top, r.bottom)) return false;
   return true;
+}
+
+void SdlWindow::KeepPicture(const PixelView& frame, std::span<const RowRange> changed, bool whole) {
+  const size_t w = static_cast<size_t>(frame.width);
+  picture_.resize(w * static_cast<size_t>(frame.height));
+  auto rows = [&](int top, int bottom) {
+    top = std::clamp(top, 0, frame.height);
+    bottom = std::clamp(bottom, top, frame.height);
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(&picture_[static_cast<size_t>(y) * w],
+                  frame.pixels + static_cast<ptrdiff_t>(y) * frame.stride, w * 4);
+  };
+  if (whole) {
+    rows(0, frame.height);
+    return;
+  }
+  for (const RowRange& r : changed) rows(r.top, r.bottom);
 }
 
 PresentResult SdlWindow::Present(const PixelView& frame, std::span<const RowRange> changed) {
@@ -163,16 +205,132 @@ PresentResult SdlWindow::Present(const PixelView& frame, std::span<const RowRang
     if (!CreateTexture(frame.width, frame.height)) return PresentResult::kLost;
     whole = true;
   }
+  KeepPicture(frame, changed, whole);
+  havePicture_ = true;
+  if (SDL_Surface* surface = DirectSurface()) {
+    PresentDirect(surface, changed, whole);
+    return result;
+  }
+  if (textureStale_) whole = true;
   if (!Upload(frame, changed, whole)) {
     if (!CreateTexture(frame.width, frame.height) || !Upload(frame, changed, true))
       return PresentResult::kLost;
+    havePicture_ = true;
     result = PresentResult::kRestored;
   }
-  havePicture_ = true;
+  textureStale_ = false;
   DrawPicture();
   SDL_RenderPresent(renderer_);
   needRedraw_ = false;
   return result;
+}
+
+SDL_Surface* SdlWindow::DirectSurface() {
+  if (!softwareRenderer_ || deviceLost_ || !havePicture_ ||
+      picture_.size() != static_cast<size_t>(mode_.width) * static_cast<size_t>(mode_.height))
+    return nullptr;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u ||
+      s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu)
+    return nullptr;
+  // A window smaller than the game reduces smoothly through the renderer.
+  const SDL_Rect dst = PictureRect();
+  if (dst.w < mode_.width || dst.h < mode_.height) return nullptr;
+  return s;
+}
+
+void SdlWindow::BuildScaleMaps(const SDL_Rect& dst) {
+  const int w = mode_.width, h = mode_.height;
+  if (dst.w == mapW_ && dst.h == mapH_ && w == mapGameW_ && h == mapGameH_) return;
+  mapW_ = dst.w;
+  mapH_ = dst.h;
+  mapGameW_ = w;
+  mapGameH_ = h;
+  // Nearest pixel, sampled at the centre of each window pixel (whole
+  // multiples repeat every game pixel exactly k times).
+  columns_.resize(static_cast<size_t>(dst.w));
+  for (int x = 0; x < dst.w; ++x)
+    columns_[static_cast<size_t>(x)] = static_cast<int>((int64_t{2} * x + 1) * w / (int64_t{2} * dst.w));
+  rowOf_.resize(static_cast<size_t>(dst.h));
+  for (int y = 0; y < dst.h; ++y)
+    rowOf_[static_cast<size_t>(y)] = static_cast<int>((int64_t{2} * y + 1) * h / (int64_t{2} * dst.h));
+  firstRow_.assign(static_cast<size_t>(h) + 1, dst.h);
+  for (int y = dst.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(rowOf_[static_cast<size_t>(y)])] = y;
+  for (int r = h - 1; r >= 0; --r)
+    firstRow_[static_cast<size_t>(r)] =
+        std::min(firstRow_[static_cast<size_t>(r)], firstRow_[static_cast<size_t>(r) + 1]);
+}
+
+void SdlWindow::DrawRowsDirect(SDL_Surface* s, const SDL_Rect& dst, int y0, int y1) {
+  const int w = mode_.width;
+  const bool exact = dst.w == w;
+  auto* base = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(dst.x) * 4;
+  auto rowAt = [&](int y) {
+    return reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(dst.y + y) * s->pitch);
+  };
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* out = rowAt(y);
+    const int sy = rowOf_[static_cast<size_t>(y)];
+    if (y > y0 && rowOf_[static_cast<size_t>(y) - 1] == sy) {
+      std::memcpy(out, rowAt(y - 1), static_cast<size_t>(dst.w) * 4);
+      continue;
+    }
+    const uint32_t* in = &picture_[static_cast<size_t>(sy) * static_cast<size_t>(w)];
+    if (exact) {
+      std::memcpy(out, in, static_cast<size_t>(w) * 4);
+      continue;
+    }
+    ScaleRow(in, columns_.data(), out, dst.w, w);
+  }
+}
+
+void SdlWindow::DrawWholeDirect(SDL_Surface* s) {
+  const SDL_Rect dst = PictureRect();
+  BuildScaleMaps(dst);
+  // Black bars around the picture.
+  const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+  const SDL_Rect bars[] = {{0, 0, s->w, dst.y},
+                           {0, dst.y + dst.h, s->w, s->h - dst.y - dst.h},
+                           {0, dst.y, dst.x, dst.h},
+                           {dst.x + dst.w, dst.y, s->w - dst.x - dst.w, dst.h}};
+  for (const SDL_Rect& b : bars)
+    if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, black);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  DrawRowsDirect(s, dst, 0, dst.h);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  shownSurface_ = s;
+  shownW_ = s->w;
+  shownH_ = s->h;
+}
+
+void SdlWindow::PresentDirect(SDL_Surface* s, std::span<const RowRange> changed, bool whole) {
+  // Only the software renderer gets here: it draws into this same window
+  // surface, so the picture goes there directly, and only the window rows
+  // of the changed bands are scaled and sent to the window system.
+  textureStale_ = true;
+  if (whole || surfaceDirty_ || needRedraw_ || s != shownSurface_ || s->w != shownW_ ||
+      s->h != shownH_) {
+    DrawWholeDirect(s);
+    SDL_UpdateWindowSurface(window_);
+    surfaceDirty_ = false;
+    needRedraw_ = false;
+    return;
+  }
+  const SDL_Rect dst = PictureRect();
+  BuildScaleMaps(dst);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  rects_.clear();
+  for (const RowRange& r : changed) {
+    const int top = std::clamp(r.top, 0, mode_.height);
+    const int bottom = std::clamp(r.bottom, top, mode_.height);
+    const int y0 = firstRow_[static_cast<size_t>(top)], y1 = firstRow_[static_cast<size_t>(bottom)];
+    if (y1 <= y0) continue;
+    DrawRowsDirect(s, dst, y0, y1);
+    rects_.push_back({dst.x, dst.y + y0, dst.w, y1 - y0});
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (!rects_.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 SDL_Rect SdlWindow::PictureRect() const {
@@ -200,6 +358,16 @@ float SdlWindow::PixelsPerPoint() const {
 }
 
 void SdlWindow::DrawPicture() {
+  if (SDL_Surface* surface = DirectSurface()) {
+    DrawWholeDirect(surface);
+    // The caller draws over it (a dialog): the next frame goes whole.
+    surfaceDirty_ = true;
+    return;
+  }
+  if (textureStale_ && texture_ && !deviceLost_ && havePicture_) {
+    const PixelView view{picture_.data(), mode_.width, mode_.height, mode_.width};
+    if (Upload(view, {}, true)) textureStale_ = false;
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -273,14 +441,26 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
 void SdlWindow::RedrawIfNeeded() {
   if (!needRedraw_ || deviceLost_) return;
   needRedraw_ = false;
+  if (SDL_Surface* surface = DirectSurface()) {
+    DrawWholeDirect(surface);
+    SDL_UpdateWindowSurface(window_);
+    surfaceDirty_ = false;
+    return;
+  }
   DrawPicture();
   SDL_RenderPresent(renderer_);
+  surfaceDirty_ = true;
 }
 
 bool SdlWindow::ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
   int ow = 0, oh = 0;
   if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
-  DrawPicture();
+  if (SDL_Surface* surface = DirectSurface()) {
+    // The window surface holds the picture unless something drew over it.
+    if (surfaceDirty_ || surface != shownSurface_) DrawWholeDirect(surface);
+  } else {
+    DrawPicture();
+  }
   pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), ow * 4) !=
       0)
@@ -321,8 +501,8 @@ bool SdlWindow::Active() const {
 }
 
 bool SdlWindow::CopyFrame(std::vector<uint32_t>& pixels, int& width, int& height) const {
-  if (!keepFrames_ || !havePicture_ || shadow_.empty()) return false;
-  pixels = shadow_;
+  if (!keepFrames_ || !havePicture_ || picture_.empty()) return false;
+  pixels = picture_;
   width = mode_.width;
   height = mode_.height;
   return true;

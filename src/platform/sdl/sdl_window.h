@@ -60,6 +60,19 @@ class SdlWindow : public Display {
   bool CreateTexture(int width, int height);
   void DestroyTextures();
   bool Upload(const PixelView& frame, std::span<const RowRange> changed, bool whole);
+  // The frame's changed rows into picture_ (every row when whole).
+  void KeepPicture(const PixelView& frame, std::span<const RowRange> changed, bool whole);
+  // With the software renderer the picture is drawn straight into the window
+  // surface the renderer itself draws into, scaled by whole window rows, and
+  // only the rows that changed reach the window system. The surface when
+  // that applies now (a 32-bit surface, a window at least the game's size),
+  // else null.
+  SDL_Surface* DirectSurface();
+  void PresentDirect(SDL_Surface* s, std::span<const RowRange> changed, bool whole);
+  void DrawWholeDirect(SDL_Surface* s);
+  // Window rows [y0, y1) of the picture rectangle dst, from picture_.
+  void DrawRowsDirect(SDL_Surface* s, const SDL_Rect& dst, int y0, int y1);
+  void BuildScaleMaps(const SDL_Rect& dst);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -73,7 +86,18 @@ class SdlWindow : public Display {
   bool needRedraw_ = false;
   bool havePicture_ = false;
   bool keepFrames_ = false;
-  std::vector<uint32_t> shadow_;
+  std::vector<uint32_t> picture_;  // the last frame presented, game size
+  bool textureStale_ = false;      // the texture does not hold picture_ (direct presents)
+  // The direct path: the surface the whole picture was last drawn on, and
+  // whether something else (a dialog, the renderer) has drawn there since.
+  SDL_Surface* shownSurface_ = nullptr;
+  int shownW_ = 0, shownH_ = 0;
+  bool surfaceDirty_ = true;
+  // Nearest-pixel maps of the picture rectangle: game column of each window
+  // column, game row of each window row, first window row of each game row.
+  int mapW_ = 0, mapH_ = 0, mapGameW_ = 0, mapGameH_ = 0;
+  std::vector<int> columns_, rowOf_, firstRow_;
+  std::vector<SDL_Rect> rects_;
 };
 
 }  // namespace kel::platform
