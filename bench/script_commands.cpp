@@ -12,7 +12,7 @@
 #include "bench_timing.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
-#include "storage/game_files.h"
+#include "platform/disk_file_system.h"
 
 namespace {
 
@@ -35,16 +35,19 @@ const std::filesystem::path& GameFolder() {
 
 struct Game {
   explicit Game(bool cached) {
-    kel::SetEngineFolder(GameFolder());
+    storage.files.SetEngineFolder(GameFolder());
+    storage.files.SetLooseScripts(true);
     kel::SetErrorLogFolder(GameFolder());
-    kel::SetLooseScripts(true);
     script.Init();
     script.Calc().SetExpressionCache(cached);
     script.StartGame("Startup.s");
     script.LinesPerTick = kLinesPerStep;
     script.Step(25, false);  // warm up: declarations done, the cache filled
   }
-  kel::TKelScript script;
+  kel::platform::DiskFileSystem disk;
+  kel::StorageContext storage{disk};
+  kel::ScriptContext context{storage};
+  kel::TKelScript script{context};
 };
 
 // Command texts per second, timed over at least minSeconds.

@@ -5,13 +5,18 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "platform/disk_file_system.h"
 #include "platform/headless/headless_audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static kel::platform::HeadlessAudioOut out;
   static kel::SoundDevice device(out);
   static bool started = device.Start(nullptr);
-  static kel::TSound sound(device, 0x4000);
+  // Nothing is mounted and there is no engine folder: no saved name resolves.
+  static kel::platform::DiskFileSystem disk;
+  static kel::StorageContext storage(disk);
+  static kel::AudioContext context(storage);
+  static kel::TSound sound(context, device, 0x4000);
   if (!started) return 0;
   kel::MemoryStream in(std::vector<uint8_t>(data, data + size));
   sound.LoadFromStream(in);

@@ -5,12 +5,13 @@
 // its object: damaged data can name one object twice), and clearing the
 // table frees every object.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "objects/kel_objects.h"
+#include "platform/disk_file_system.h"
 #include "script/error_log.h"
 #include "script/variable_table.h"
 #include "storage/game_files.h"
@@ -59,7 +60,13 @@ void CheckNoStrayObjects(kel::TKelObjects& objects, const kel::TValue& table) {
 // form in out.
 bool LoadAndSave(std::string_view bytes, std::string& out) {
   RecordLayers layers;
-  kel::TKelObjects objects(kel::ObjectEnvironment{&layers});
+  // File objects reload their files by name: nothing is mounted, so nothing
+  // resolves.
+  kel::platform::DiskFileSystem disk;
+  kel::GameFiles files(disk);
+  kel::ObjectEnvironment env{&layers};
+  env.Files = &files;
+  kel::TKelObjects objects(env);
   kel::TValue table;
   table.ErrorsOn = 0;
   table.SetObjectHooks(objects.ObjectHooks());
@@ -80,15 +87,13 @@ bool LoadAndSave(std::string_view bytes, std::string& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    // File objects reload their files by name: let nothing resolve.
-    const auto empty = std::filesystem::temp_directory_path() / "kel-fuzz-objects-load";
-    std::filesystem::create_directories(empty);
-    kel::SetEngineFolder(empty);
-    kel::SetErrorLogFolder(empty);
+  static const bool logged = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-objects-load";
+    std::filesystem::create_directories(dir);
+    kel::SetErrorLogFolder(dir);
     return true;
   }();
-  (void)ready;
+  (void)logged;
   std::string first;
   if (!LoadAndSave(std::string_view(reinterpret_cast<const char*>(data), size), first)) return 0;
   std::string second;

@@ -7,30 +7,25 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/disk_file_system.h"
 #include "script/error_log.h"
 #include "script/reader.h"
-#include "storage/game_files.h"
-
-namespace {
-
-void Setup() {
-  static bool done = [] {
-    auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-script-reader";
-    std::filesystem::create_directories(dir);
-    kel::SetEngineFolder(dir);
-    kel::SetErrorLogFolder(dir);
-    kel::SetLooseScripts(true);
-    return true;
-  }();
-  (void)done;
-}
-
-}  // namespace
+#include "script/script_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Setup();
+  static const bool logged = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-script-reader";
+    std::filesystem::create_directories(dir);
+    kel::SetErrorLogFolder(dir);
+    return true;
+  }();
+  (void)logged;
+  // No engine folder and nothing mounted: includes find nothing.
+  kel::platform::DiskFileSystem disk;
+  kel::StorageContext storage(disk);
+  kel::ScriptContext context(storage);
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  kel::TKelReader reader;
+  kel::TKelReader reader(context);
   // The first byte picks the transformations so the fuzzer reaches them all.
   uint8_t mode = size ? data[0] : 0;
   if (mode & 1) reader.SetTextLinePrefix("\\m,");
@@ -47,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)reader.PositionText();
 
   kel::MemoryStream saved(bytes);
-  kel::TKelReader restored;
+  kel::TKelReader restored(context);
   restored.LoadFromStream(saved);
   kel::MemoryStream out;
   reader.SaveToStream(out);

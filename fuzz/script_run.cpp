@@ -1,33 +1,40 @@
 // The interpreter on an arbitrary start script: control flow, jumps,
 // subroutines, declarations and \cal run for a few ticks. Nothing may crash,
-// hang or touch memory outside its records, whatever the script does.
+// hang or touch memory outside its records, whatever the script does. The
+// script is read from an in-memory archive: nothing is written per input.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string>
 
+#include "platform/disk_file_system.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
-#include "storage/game_files.h"
+#include "storage/archive.h"
+#include "storage/storage_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / "kel-fuzz-script-run";
-    std::filesystem::create_directories(d);
-    kel::SetEngineFolder(d);
-    kel::SetErrorLogFolder(d);
-    kel::SetLooseScripts(true);
-    return d;
+  static const bool logged = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-script-run";
+    std::filesystem::create_directories(dir);
+    kel::SetErrorLogFolder(dir);
+    return true;
   }();
-  {
-    std::ofstream out(dir / "Startup.s", std::ios::binary | std::ios::trunc);
-    out << "@@TOP\r\n";
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  kel::TKelScript script;
-  script.Init();
-  script.StartGame("Startup.s");
-  for (int tick = 0; tick < 8 && !kel::ErrorFlag(); ++tick) script.Step(25, true);
+  (void)logged;
+  // Without an engine folder the lookup sees the mounted archive only.
+  kel::platform::DiskFileSystem disk;
+  kel::StorageContext storage(disk);
+  kel::ScriptContext context(storage);
+  auto files = std::make_unique<kel::MemoryArchive>();
+  std::string script = "@@TOP\r\n";
+  script.append(reinterpret_cast<const char*>(data), size);
+  files->Add("Startup.s", script);
+  storage.files.MountArchive(0, std::move(files));
+  kel::TKelScript interpreter(context);
+  interpreter.Init();
+  interpreter.StartGame("Startup.s");
+  for (int tick = 0; tick < 8 && !kel::ErrorFlag(); ++tick) interpreter.Step(25, true);
   kel::ClearLoggedErrors();
   kel::SetErrorFlag(false);
   return 0;

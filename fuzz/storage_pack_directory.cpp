@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/disk_file_system.h"
 #include "storage/file_pack.h"
 #include "storage/storage_error.h"
 
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   try {
-    kel::TFilePack pack(path, true);
+    kel::platform::DiskFileSystem disk;
+    kel::TFilePack pack(disk, path, true);
     for (bool verify : {false, true}) {
       pack.Verify = verify;
       pack.OnChecksumError = [](const std::string&) {};

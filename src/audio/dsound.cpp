@@ -9,8 +9,8 @@
 
 namespace kel {
 
-TDSound::TDSound(SoundDevice& device)
-    : device_(device), count_(std::min(device.ChannelCount() - 1, SoundDevice::kStaticChannels)) {}
+TDSound::TDSound(AudioContext& context, SoundDevice& device)
+    : context_(context), device_(device), count_(std::min(device.ChannelCount() - 1, SoundDevice::kStaticChannels)) {}
 
 TDSound::~TDSound() { ClearAll(); }
 
@@ -31,7 +31,7 @@ bool TDSound::Load(int index, std::string_view fileName, int group, bool force) 
   if (!Valid(index)) return false;
   lastError_.clear();
   group = ClampGroup(group);
-  const std::string resolved = ResolveGameFile(fileName);
+  const std::string resolved = context_.files.Resolve(fileName);
   if (SoundDeferred()) {
     Deferred& d = Defer(index);
     d.name = RecordName(fileName);
@@ -46,7 +46,7 @@ bool TDSound::Load(int index, std::string_view fileName, int group, bool force) 
   if (!force && text::EqualsNoCase(r.name, RecordName(resolved))) return true;
   Clear(index);
   channels_[index].record.group = group;
-  std::optional<MemoryStream> file = OpenGameFile(resolved);
+  GameFileRead file = context_.files.Open(resolved);
   if (!file) return false;
   std::optional<MemoryStream> pcm = DecodeOggToPcm(*file, &lastError_);
   if (!pcm) return false;

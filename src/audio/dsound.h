@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/audio_context.h"
 #include "audio/sound_common.h"
 #include "audio/sound_device.h"
 #include "audio/sound_record.h"
@@ -20,7 +21,7 @@ class TDSound {
   // A second start within this many milliseconds of the last is ignored.
   static constexpr uint64_t kRestartGuardMs = 25;
 
-  explicit TDSound(SoundDevice& device);
+  TDSound(AudioContext& context, SoundDevice& device);
   ~TDSound();
   TDSound(const TDSound&) = delete;
   TDSound& operator=(const TDSound&) = delete;
@@ -81,6 +82,7 @@ class TDSound {
   bool Attach(int index, const MemoryStream& pcm, std::string_view resolved, int group,
               bool transient);
 
+  AudioContext& context_;
   SoundDevice& device_;
   int count_;
   std::array<Channel, SoundDevice::kStaticChannels> channels_;

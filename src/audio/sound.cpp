@@ -5,8 +5,8 @@
 
 namespace kel {
 
-TSound::TSound(SoundDevice& device, int64_t streamLength)
-    : device_(device), effects_(device), streams_(device, streamLength) {}
+TSound::TSound(AudioContext& context, SoundDevice& device, int64_t streamLength)
+    : device_(device), effects_(context, device), streams_(context, device, streamLength) {}
 
 void TSound::Enable(bool on) {
   if (!on)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/audio_context.h"
 #include "audio/dsound.h"
 #include "audio/sound_device.h"
 #include "audio/ssound.h"
@@ -23,7 +24,7 @@ struct VolumeSettings {
 // The interpreter holds it as its ScriptSound (shared, not owned).
 class TSound final : public ScriptSound {
  public:
-  TSound(SoundDevice& device, int64_t streamLength);
+  TSound(AudioContext& context, SoundDevice& device, int64_t streamLength);
 
   TDSound& Effects() { return effects_; }
   TSSound& Streams() { return streams_; }

@@ -16,8 +16,8 @@ size_t StreamBufferLength(int64_t configured) {
   return static_cast<size_t>(n) & ~size_t{7};
 }
 
-TSSound::TSSound(SoundDevice& device, int64_t streamLength)
-    : device_(device), length_(StreamBufferLength(streamLength)), player_(length_) {
+TSSound::TSSound(AudioContext& context, SoundDevice& device, int64_t streamLength)
+    : context_(context), device_(device), length_(StreamBufferLength(streamLength)), player_(length_) {
   SoundClock clock = [&device] { return device.NowMs(); };
   for (int i = 0; i < kChannels; ++i) {
     decoders_[i] = std::make_unique<TOggData>(length_, clock);
@@ -74,14 +74,14 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
     d.volume = 255;
     return true;
   }
-  const std::string resolved = ResolveGameFile(fileName);
+  const std::string resolved = context_.files.Resolve(fileName);
   std::optional<MemoryStream> file;
   if (!resolved.empty()) {
     // A name kept from a load that failed names no sound: it loads again.
     if (!force && decoders_[index]->Loaded() &&
         text::EqualsNoCase(records_[index].name, RecordName(resolved)))
       return true;
-    file = OpenGameFile(resolved);
+    file = std::move(context_.files.Open(resolved).stream);
   }
   if (!file) {
     Clear(index);

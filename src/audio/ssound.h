@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "audio/audio_context.h"
 #include "audio/ogg_data.h"
 #include "audio/ogg_player.h"
 #include "audio/sound_common.h"
@@ -28,7 +29,7 @@ class TSSound {
  public:
   static constexpr int kChannels = 8;
 
-  TSSound(SoundDevice& device, int64_t streamLength);
+  TSSound(AudioContext& context, SoundDevice& device, int64_t streamLength);
   ~TSSound();
   TSSound(const TSSound&) = delete;
   TSSound& operator=(const TSSound&) = delete;
@@ -97,6 +98,7 @@ class TSSound {
   Deferred& Defer(int index);
   void Refill(uint8_t* dst, size_t length);
 
+  AudioContext& context_;
   SoundDevice& device_;
   size_t length_;
   TOggPlayer player_;

@@ -17,13 +17,12 @@ namespace {
 std::optional<MemoryStream> OpenFontFile(const FontSetupIo& io, const std::string& name,
                                          bool& damaged, std::string& why) {
   if (!io.open) return std::nullopt;
-  try {
-    return io.open(name);
-  } catch (const std::exception& e) {
+  GameFileRead file = io.open(name);
+  if (file.failed()) {
     damaged = true;
-    why = e.what();
-    return std::nullopt;
+    why = file.error;
   }
+  return std::move(file.stream);
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "graphics/argb8888_font.h"
-#include "storage/memory_stream.h"
+#include "storage/archive.h"
 #include "storage/system_config.h"
 
 namespace kel {
 
 struct FontSetupIo {
-  // The game file of that name, or none (OpenGameFile). May throw for a
-  // member that cannot be read; that counts as a damaged file.
-  std::function<std::optional<MemoryStream>(std::string_view)> open;
+  // The game file of that name through the file lookup (GameFiles::Open); a
+  // file that fails to read counts as damaged.
+  std::function<GameFileRead(std::string_view)> open;
   // One line for the error log (CP932).
   std::function<void(const std::string&)> log;
 };

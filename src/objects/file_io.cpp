@@ -1,25 +1,18 @@
 #include "objects/file_io.h"
 
-#include <exception>
-
 #include "script/text_utils.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
 
 namespace kel {
 
-bool TFileIOLib::Load(std::string_view name) {
-  std::string resolved = ResolveGameFile(name);
+bool TFileIOLib::Load(GameFiles& files, std::string_view name) {
+  std::string resolved = files.Resolve(name);
   if (resolved.empty()) return false;
-  try {
-    auto stream = OpenGameFile(resolved);
-    if (!stream) return false;
-    lines_ = SplitTextLines(stream->View());
-  } catch (const std::exception&) {
-    // A damaged pack member (StorageError) or a file too large to hold is a
-    // failed load; no failure leaves the command.
-    return false;
-  }
+  // A damaged pack member reads as none: a failed load.
+  auto stream = files.Open(resolved);
+  if (!stream) return false;
+  lines_ = SplitTextLines(stream->View());
   file_name_ = std::move(resolved);
   return true;
 }

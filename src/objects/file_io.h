@@ -7,12 +7,14 @@
 
 namespace kel {
 
+class GameFiles;
+
 class TFileIOLib {
  public:
   // Resolves name through the file lookup and reads its lines, remembering the
   // resolved name. False when it does not resolve or cannot be read; the
   // previous contents stay then.
-  bool Load(std::string_view name);
+  bool Load(GameFiles& files, std::string_view name);
   // No lines, no name.
   void Clear();
 

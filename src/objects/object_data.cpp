@@ -110,8 +110,10 @@ bool TKelObjectDataSoundBase::SwapContent(TKelObjectDataCustom& other) {
 
 // ---- File objects ----
 
-TKelObjectDataFile::TKelObjectDataFile(std::string name)
-    : TKelObjectDataCustom(std::move(name), kKindFile), File(std::make_unique<TFileIOLib>()) {}
+TKelObjectDataFile::TKelObjectDataFile(std::string name, GameFiles* files)
+    : TKelObjectDataCustom(std::move(name), kKindFile),
+      File(std::make_unique<TFileIOLib>()),
+      files_(files) {}
 
 void TKelObjectDataFile::Reset() {
   TKelObjectDataCustom::Reset();
@@ -146,7 +148,7 @@ bool TKelObjectDataFile::LoadState(RecordReader& in) {
   if (!in.Ok()) return false;
   File->Clear();
   // A file that no longer reads leaves the object empty; the game still loads.
-  if (!r.fileName.empty()) File->Load(r.fileName);
+  if (!r.fileName.empty() && files_) File->Load(*files_, r.fileName);
   return true;
 }
 

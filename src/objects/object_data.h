@@ -146,7 +146,8 @@ class TKelObjectDataDirectSound final : public TKelObjectDataSoundBase {
 // file: an owned read-only text file. Its saved record is the file name.
 class TKelObjectDataFile final : public TKelObjectDataCustom {
  public:
-  explicit TKelObjectDataFile(std::string name);
+  // files: where a loaded game's file is read again (null: nowhere).
+  TKelObjectDataFile(std::string name, GameFiles* files);
   void Reset() override;
   std::string Describe() const override;
   bool SaveState(RecordWriter& out) const override;
@@ -154,6 +155,9 @@ class TKelObjectDataFile final : public TKelObjectDataCustom {
   bool SwapContent(TKelObjectDataCustom& other) override;
 
   std::unique_ptr<TFileIOLib> File;
+
+ private:
+  GameFiles* files_;
 };
 
 // The kinds that hold nothing of their own: handles to an engine service.

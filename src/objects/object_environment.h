@@ -1,6 +1,7 @@
 // What the object manager is given at construction and hands to new objects:
-// the maker of the layers that image, message and button objects own, and
-// the two sound channel families that sound objects stand for. The graphics
+// the maker of the layers that image, message and button objects own, the
+// two sound channel families that sound objects stand for, and the file
+// lookup of file objects. The graphics
 // and audio subsystems provide them; any of them may be absent (objects then
 // hold no layer, sound objects describe nothing and cannot be swapped).
 #pragma once
@@ -68,10 +69,14 @@ class ObjectSoundChannels {
   virtual std::string Describe(int channel) const = 0;
 };
 
+class GameFiles;
+
 struct ObjectEnvironment {
   ObjectLayerFactory* Layers = nullptr;
   ObjectSoundChannels* StreamChannels = nullptr;
   ObjectSoundChannels* BufferedChannels = nullptr;
+  // The lookup file objects read through when a saved game is loaded.
+  GameFiles* Files = nullptr;
 };
 
 }  // namespace kel

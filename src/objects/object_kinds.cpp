@@ -14,10 +14,15 @@ namespace {
 
 using Made = std::unique_ptr<TKelObjectDataCustom>;
 
-// Kinds that hold nothing, or what they make themselves (file).
+// Kinds that hold nothing of the environment.
 template <class T>
 Made Plain(std::string name, const ObjectEnvironment&) {
   return std::make_unique<T>(std::move(name));
+}
+
+// File objects: the lookup a loaded game reads their file through again.
+Made FileObject(std::string name, const ObjectEnvironment& env) {
+  return std::make_unique<TKelObjectDataFile>(std::move(name), env.Files);
 }
 
 // Image, message and button objects: a layer from the environment's maker.
@@ -100,7 +105,7 @@ constexpr ObjectKindRow kRows[] = {
      &kSysButtonCommandSet,
      {},
      SO::kNone},
-    {kKindFile, "file", kGroupNone, Plain<TKelObjectDataFile>, &kFileCommandSet, {}, SO::kNone},
+    {kKindFile, "file", kGroupNone, FileObject, &kFileCommandSet, {}, SO::kNone},
     {kKindTcp, "tcp", kGroupNetwork, Plain<TKelObjectDataTCP>, &kTcpCommandSet, "tcp", SO::kOne},
     {kKindDialog, "dlg", kGroupNone, Plain<TKelObjectDataDialog>, &kDialogCommandSet, "dlg",
      SO::kOne},

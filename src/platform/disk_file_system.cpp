@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 #include "platform/disk_writes.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "platform/text_codec.h"
 
 namespace kel::platform {
@@ -62,11 +60,6 @@ std::vector<std::string> Components(std::string_view name) {
   return parts;
 }
 
-struct Listing {
-  struct timespec mtime {};
-  std::vector<std::string> names;  // sorted
-};
-
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -93,117 +86,6 @@ class DiskReadableFile final : public ReadableFile {
  private:
   int fd_;
   uint64_t size_;
-};
-
-class DiskFs final : public FileSystem {
- public:
-  std::optional<fs::path> FindFile(const fs::path& root, std::string_view gameName) override {
-    auto p = Find(root, gameName);
-    std::error_code ec;
-    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-    return p;
-  }
-
-  std::optional<fs::path> FindFolder(const fs::path& root, std::string_view gameName) override {
-    auto p = Find(root, gameName);
-    std::error_code ec;
-    if (!p || !fs::is_directory(*p, ec)) return std::nullopt;
-    return p;
-  }
-
-  bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) override {
-    auto f = OpenForReading(path);
-    if (!f) return false;
-    out.resize(static_cast<size_t>(f->Size()));
-    return f->ReadAt(0, out.data(), out.size());
-  }
-
-  std::unique_ptr<ReadableFile> OpenForReading(const fs::path& path) override {
-    // Not blocking: a pipe in a file's place is refused below, not waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<DiskReadableFile>(fd, static_cast<uint64_t>(st.st_size));
-  }
-
-  bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) override {
-    auto w = BeginAtomicWrite(path, false);
-    return w && w->Write(bytes.data(), bytes.size()) && w->Commit();
-  }
-
-  std::unique_ptr<AtomicFileWriter> BeginAtomicWrite(const fs::path& path,
-                                                     bool ownerOnly) override {
-    return disk::BeginAtomicWrite(path, ownerOnly);
-  }
-
-  bool AppendToFile(const fs::path& path, std::span<const uint8_t> bytes,
-                    bool startAnew) override {
-    return disk::AppendToFile(path, bytes, startAnew);
-  }
-
-  bool RemoveFile(const fs::path& path) override { return disk::RemoveFile(path); }
-
-  std::vector<fs::path> OpticalMediaRoots() override {
-    std::vector<uint8_t> bytes;
-    // /proc files report size 0: read them as a stream.
-    int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    ::close(fd);
-    static constexpr std::string_view kTypes[] = {"iso9660", "udf"};
-    return ParseMountTable(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTypes);
-  }
-
- private:
-  std::optional<fs::path> Find(const fs::path& root, std::string_view gameName) {
-    if (gameName.find('\0') != std::string_view::npos) return std::nullopt;
-    fs::path cur = root.empty() ? fs::path(".") : root;
-    auto parts = Components(gameName);
-    if (parts.empty()) return std::nullopt;
-    for (const std::string& part : parts) {
-      if (part == "." || part == "..") return std::nullopt;
-      std::string utf8;
-      if (!Cp932ToUtf8(part, utf8)) utf8 = part;  // fall back to the raw bytes
-      fs::path exact = cur / utf8;
-      struct stat st {};
-      if (::stat(exact.c_str(), &st) == 0) {
-        cur = exact;
-        continue;
-      }
-      std::optional<std::string> found = FoldedMatch(cur, utf8, part);
-      if (!found) return std::nullopt;
-      cur /= *found;
-    }
-    return cur;
-  }
-
-  std::optional<std::string> FoldedMatch(const fs::path& dir, const std::string& utf8,
-                                         const std::string& raw) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    std::lock_guard<std::mutex> lock(mutex_);
-    Listing& l = listings_[dir.string()];
-    if (l.names.empty() || !SameTime(l.mtime, st.st_mtim)) {
-      l.mtime = st.st_mtim;
-      l.names.clear();
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(dir, ec)) l.names.push_back(e.path().filename());
-      std::sort(l.names.begin(), l.names.end());
-    }
-    for (const std::string& n : l.names)
-      if (EqualsFoldedUtf8(n, utf8) || EqualsFoldedCp932(n, raw)) return n;
-    return std::nullopt;
-  }
-
-  std::mutex mutex_;
-  std::map<std::string, Listing> listings_;
 };
 
 }  // namespace
@@ -248,9 +130,110 @@ std::vector<fs::path> ParseMountTable(std::string_view table,
   return roots;
 }
 
-FileSystem& DiskFileSystem() {
-  static DiskFs fs;
-  return fs;
+std::optional<fs::path> DiskFileSystem::FindFile(const fs::path& root, std::string_view gameName) {
+  auto p = Find(root, gameName);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+  return p;
+}
+
+std::optional<fs::path> DiskFileSystem::FindFolder(const fs::path& root,
+                                                 std::string_view gameName) {
+  auto p = Find(root, gameName);
+  std::error_code ec;
+  if (!p || !fs::is_directory(*p, ec)) return std::nullopt;
+  return p;
+}
+
+bool DiskFileSystem::ReadFile(const fs::path& path, std::vector<uint8_t>& out) {
+  auto f = OpenForReading(path);
+  if (!f) return false;
+  out.resize(static_cast<size_t>(f->Size()));
+  return f->ReadAt(0, out.data(), out.size());
+}
+
+std::unique_ptr<ReadableFile> DiskFileSystem::OpenForReading(const fs::path& path) {
+  // Not blocking: a pipe in a file's place is refused below, not waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<DiskReadableFile>(fd, static_cast<uint64_t>(st.st_size));
+}
+
+bool DiskFileSystem::WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
+  auto w = BeginAtomicWrite(path, false);
+  return w && w->Write(bytes.data(), bytes.size()) && w->Commit();
+}
+
+std::unique_ptr<AtomicFileWriter> DiskFileSystem::BeginAtomicWrite(const fs::path& path,
+                                                               bool ownerOnly) {
+  return disk::BeginAtomicWrite(path, ownerOnly);
+}
+
+bool DiskFileSystem::AppendToFile(const fs::path& path, std::span<const uint8_t> bytes,
+                                bool startAnew) {
+  return disk::AppendToFile(path, bytes, startAnew);
+}
+
+bool DiskFileSystem::RemoveFile(const fs::path& path) { return disk::RemoveFile(path); }
+
+std::vector<fs::path> DiskFileSystem::OpticalMediaRoots() {
+  std::vector<uint8_t> bytes;
+  // /proc files report size 0: read them as a stream.
+  int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  ::close(fd);
+  static constexpr std::string_view kTypes[] = {"iso9660", "udf"};
+  return ParseMountTable(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTypes);
+}
+
+std::optional<fs::path> DiskFileSystem::Find(const fs::path& root, std::string_view gameName) {
+  if (gameName.find('\0') != std::string_view::npos) return std::nullopt;
+  fs::path cur = root.empty() ? fs::path(".") : root;
+  auto parts = Components(gameName);
+  if (parts.empty()) return std::nullopt;
+  for (const std::string& part : parts) {
+    if (part == "." || part == "..") return std::nullopt;
+    std::string utf8;
+    if (!Cp932ToUtf8(part, utf8)) utf8 = part;  // fall back to the raw bytes
+    fs::path exact = cur / utf8;
+    struct stat st {};
+    if (::stat(exact.c_str(), &st) == 0) {
+      cur = exact;
+      continue;
+    }
+    std::optional<std::string> found = FoldedMatch(cur, utf8, part);
+    if (!found) return std::nullopt;
+    cur /= *found;
+  }
+  return cur;
+}
+
+std::optional<std::string> DiskFileSystem::FoldedMatch(const fs::path& dir,
+                                                     const std::string& utf8,
+                                                     const std::string& raw) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Listing& l = listings_[dir.string()];
+  if (l.names.empty() || !SameTime(l.mtime, st.st_mtim)) {
+    l.mtime = st.st_mtim;
+    l.names.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) l.names.push_back(e.path().filename());
+    std::sort(l.names.begin(), l.names.end());
+  }
+  for (const std::string& n : l.names)
+    if (EqualsFoldedUtf8(n, utf8) || EqualsFoldedCp932(n, raw)) return n;
+  return std::nullopt;
 }
 
 }  // namespace kel::platform

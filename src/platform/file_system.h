@@ -83,9 +83,6 @@ class FileSystem {
   virtual std::vector<std::filesystem::path> OpticalMediaRoots() = 0;
 };
 
-// The process's real file system.
-FileSystem& DiskFileSystem();
-
 // Mount points of the given types in a mount table text (the format of
 // /proc/self/mounts: device, mount point with octal escapes, type, ...).
 std::vector<std::filesystem::path> ParseMountTable(std::string_view table,

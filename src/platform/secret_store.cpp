@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 
 namespace kel::platform {
 
@@ -71,7 +71,7 @@ class FileSecretStore final : public SecretStore {
   std::map<std::string, std::string> Load() {
     std::map<std::string, std::string> all;
     std::vector<uint8_t> bytes;
-    if (!DiskFileSystem().ReadFile(file_, bytes)) return all;
+    if (!disk_.ReadFile(file_, bytes)) return all;
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -95,11 +95,12 @@ class FileSecretStore final : public SecretStore {
     std::string text;
     for (const auto& [id, secret] : all) text += Hex(id) + " " + Hex(secret) + "\n";
     // Replaced atomically, with mode 0600 from the start.
-    auto w = DiskFileSystem().BeginAtomicWrite(file_, /*ownerOnly=*/true);
+    auto w = disk_.BeginAtomicWrite(file_, /*ownerOnly=*/true);
     return w && w->Write(text.data(), text.size()) && w->Commit();
   }
 
   fs::path file_;
+  DiskFileSystem disk_;
   std::mutex mutex_;
 };
 

@@ -1,6 +1,6 @@
 #include "script/error_log.h"
 
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 
 namespace kel {
 
@@ -11,6 +11,7 @@ struct ErrorLogState {
   bool flag = false;
   std::vector<std::string> lines;
   std::function<void(const std::string&)> listener;
+  platform::DiskFileSystem disk;
 };
 
 ErrorLogState& State() {
@@ -30,7 +31,7 @@ void WriteLogLine(std::string_view text) {
   // on. A link shipped in the log's place is replaced, never written through.
   std::string line(text);
   line += "\r\n";
-  platform::DiskFileSystem().AppendToFile(
+  s.disk.AppendToFile(
       ErrorLogPath(),
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()),
       s.lines.empty());

@@ -14,8 +14,9 @@ namespace kel {
 
 using text::operator""_sj;
 
-TKelScript::TKelScript()
-    : reader_(std::make_unique<TKelReader>()),
+TKelScript::TKelScript(ScriptContext& context)
+    : context_(context),
+      reader_(std::make_unique<TKelReader>(context)),
       calc_(std::make_unique<TKelCalculation>()),
       objects_(std::make_unique<ScriptObjectManager>()),
       compositor_(std::make_unique<ScriptCompositor>()),
@@ -30,7 +31,7 @@ TKelScript::~TKelScript() {
   // Variables go first: owning object arrays delete their objects through
   // the object manager, which must still exist.
   calc_.reset();
-  if (Initialised) SetOnFileLoaded({});
+  if (Initialised) context_.files.SetOnFileLoaded({});
 }
 
 void TKelScript::SetObjectManager(std::unique_ptr<ScriptObjectManager> m) {
@@ -47,7 +48,7 @@ void TKelScript::SetCursorLayers(std::unique_ptr<ScriptLayer> cursor,
 void TKelScript::SetSound(ScriptSound* sound) { sound_ = sound ? sound : &default_sound_; }
 
 bool TKelScript::Init() {
-  SetOnFileLoaded([this](const std::string& name) {
+  context_.files.SetOnFileLoaded([this](const std::string& name) {
     if (!ViewLogOff) CountFileView(ViewLog, ViewFilters, name);
   });
   ResetState();
@@ -68,7 +69,7 @@ void TKelScript::ResetState() {
   cursor_->Reset();
   sys_cursor_->Reset();
   movie_->Reset();
-  ResetSearchFolders();
+  context_.files.ResetSearchFolders();
   Scope.fill({});
   RunStack.clear();
   ScopeLevel = 0;

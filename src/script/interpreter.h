@@ -15,6 +15,7 @@
 #include "script/label_log.h"
 #include "script/reader.h"
 #include "script/run_stack.h"
+#include "script/script_context.h"
 #include "script/script_members.h"
 #include "script/word_buf.h"
 
@@ -44,7 +45,8 @@ class TKelScript {
   static constexpr size_t kMaxRunStackFrames = 8192;
   static constexpr int kMaxExecuteNesting = 32;
 
-  TKelScript();
+  // The context outlives the interpreter.
+  explicit TKelScript(ScriptContext& context);
   ~TKelScript();
   TKelScript(const TKelScript&) = delete;
   TKelScript& operator=(const TKelScript&) = delete;
@@ -80,6 +82,8 @@ class TKelScript {
   // The reader is past the last command text and nothing waits.
   bool AtScriptEnd() const;
 
+  ScriptContext& Context() { return context_; }
+  GameFiles& Files() { return context_.files; }
   TKelReader& Reader() { return *reader_; }
   const TKelReader& Reader() const { return *reader_; }
   TKelCalculation& Calc() { return *calc_; }
@@ -182,6 +186,7 @@ class TKelScript {
   void AdvanceMembers(int32_t dt);
   void SelectWaitCursor();
 
+  ScriptContext& context_;
   std::unique_ptr<TKelReader> reader_;
   std::unique_ptr<TKelCalculation> calc_;
   std::unique_ptr<ScriptObjectManager> objects_;

@@ -24,7 +24,7 @@ bool StartsWithAtAt(std::string_view s) { return s.size() > 2 && s[0] == '@' && 
 std::string FileArgument(TKelScript& s, const TWordBuf& w) {
   std::string_view word = w.Word(2);
   if (word.empty() || text::EqualsNoCase(word, "self")) return "self";
-  return ResolveGameFile(s.Evaluate(word).TextValue);
+  return s.Files().Resolve(s.Evaluate(word).TextValue);
 }
 
 std::string JumpFailure(const std::string& message, const TWordBuf& w) {

@@ -1,7 +1,5 @@
 #include "script/random_table.h"
 
-#include <exception>
-
 #include "storage/game_files.h"
 
 namespace kel {
@@ -33,15 +31,12 @@ RandomTable& GlobalRandomTable() {
   return table;
 }
 
-bool LoadRandomTableFile() {
-  try {
-    auto stream = OpenGameFile("system\\etc\\RandomTable.dat");
-    if (!stream) return false;
-    GlobalRandomTable().Replace(*stream);
-    return true;
-  } catch (const std::exception&) {  // a damaged pack member: the generated table stays
-    return false;
-  }
+bool LoadRandomTableFile(RandomTable& table, GameFiles& files) {
+  // A damaged pack member reads as none: the generated table stays.
+  auto stream = files.Open("system\\etc\\RandomTable.dat");
+  if (!stream) return false;
+  table.Replace(*stream);
+  return true;
 }
 
 }  // namespace kel

@@ -40,9 +40,10 @@ class RandomTable {
 // The process-wide table.
 RandomTable& GlobalRandomTable();
 
-// Replaces the process-wide table from "system\etc\RandomTable.dat" through the
-// file lookup; false (table unchanged) when there is no such file or it cannot
-// be read.
-bool LoadRandomTableFile();
+class GameFiles;
+
+// Replaces table from "system\etc\RandomTable.dat" through the file lookup;
+// false (table unchanged) when there is no such file or it cannot be read.
+bool LoadRandomTableFile(RandomTable& table, GameFiles& files);
 
 }  // namespace kel

@@ -7,6 +7,7 @@
 #include "script/error_log.h"
 #include "script/line_filter.h"
 #include "script/regex_service.h"
+#include "script/script_context.h"
 #include "script/text_utils.h"
 #include "script/value.h"
 #include "storage/game_files.h"
@@ -66,7 +67,7 @@ std::string IncludeKey(std::string_view name) {
 
 }  // namespace
 
-TKelReader::TKelReader() {
+TKelReader::TKelReader(ScriptContext& context) : context_(context) {
   for (int i = 0; i < kMacroCount; ++i)
     macros_[static_cast<size_t>(i)].name = "%%%" + std::to_string(i);
 }
@@ -125,7 +126,7 @@ bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& cha
     ReportError(kDepth + std::string(name));
     return false;
   }
-  auto file = OpenGameFile(name);
+  auto file = context_.files.Open(name);
   if (!file) return false;
   chain.push_back(std::move(key));
   AddLines(file->View(), name, chain);

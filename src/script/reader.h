@@ -14,6 +14,8 @@
 
 namespace kel {
 
+struct ScriptContext;
+
 struct TLabelEntry {
   std::string Name;      // lower-cased trimmed label text, "@@" included
   int32_t LineIndex = 0;  // index in Lines
@@ -37,7 +39,8 @@ class TKelReader {
   // Includes nest at most this deep; deeper ones and cycles are refused.
   static constexpr int kMaxIncludeDepth = 16;
 
-  TKelReader();
+  // Files (the script and its includes) come through the context's lookup.
+  explicit TKelReader(ScriptContext& context);
 
   // Called with (label file + label name, lines since the label) when a line
   // of a non-raw label becomes current.
@@ -130,6 +133,7 @@ class TKelReader {
   // Reports a line that would have grown to bytes; false.
   static bool LineTooLong(uint64_t bytes);
 
+  ScriptContext& context_;
   bool has_list_ = false;
   bool loaded_ = false;  // lines_ hold script_name_ (the last load succeeded)
   std::vector<std::string> lines_;

@@ -138,7 +138,7 @@ void Fint(TKelScript& s, const TWordBuf& w) {
 }
 
 void Fexs(TKelScript& s, const TWordBuf& w) {
-  s.SetResultInt(ResolveGameFile(ArgText(s, w, 1)).empty() ? 0 : 1);
+  s.SetResultInt(s.Files().Resolve(ArgText(s, w, 1)).empty() ? 0 : 1);
 }
 
 constexpr CommandEntry kStringCommands[] = {

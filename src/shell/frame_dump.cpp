@@ -23,8 +23,8 @@ bool ParseFrameDump(std::string_view text, FrameDump& out, std::string* error) {
   return true;
 }
 
-bool WriteFrameDump(const platform::Display& display, const std::filesystem::path& file,
-                    std::string* error) {
+bool WriteFrameDump(platform::FileSystem& fs, const platform::Display& display,
+                    const std::filesystem::path& file, std::string* error) {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   if (!display.CopyFrame(pixels, w, h)) {
@@ -36,7 +36,7 @@ bool WriteFrameDump(const platform::Display& display, const std::filesystem::pat
     if (error) *error = "the frame could not be encoded";
     return false;
   }
-  if (!platform::DiskFileSystem().WriteFileAtomic(file, png)) {
+  if (!fs.WriteFileAtomic(file, png)) {
     if (error) *error = "cannot write " + file.string();
     return false;
   }

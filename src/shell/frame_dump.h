@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "shell/run_options.h"
 
 namespace kel {
@@ -15,7 +16,7 @@ bool ParseFrameDump(std::string_view text, FrameDump& out, std::string* error);
 
 // Writes what display shows (its kept frame, game size) as an opaque PNG,
 // replacing the file atomically. False with the reason in error.
-bool WriteFrameDump(const platform::Display& display, const std::filesystem::path& file,
-                    std::string* error);
+bool WriteFrameDump(platform::FileSystem& fs, const platform::Display& display,
+                    const std::filesystem::path& file, std::string* error);
 
 }  // namespace kel

@@ -10,11 +10,12 @@
 #include "graphics/draw_state.h"
 #include "graphics/font_setup.h"
 #include "objects/sound_channels.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
 #include "script/random_table.h"
+#include "shell/engine_context.h"
 #include "shell/engine_members.h"
 #include "shell/error_screen.h"
 #include "shell/icon_file.h"
@@ -46,9 +47,9 @@ fs::path PlayerConfigFile(const fs::path& game) {
 // A disk path from CP932 text (settings hold CP932).
 fs::path DiskPath(std::string_view cp932) { return fs::path(text::Cp932ToUtf8(cp932)); }
 
-std::optional<std::string> ReadDiskFile(const fs::path& file) {
+std::optional<std::string> ReadDiskFile(platform::FileSystem& disk, const fs::path& file) {
   std::vector<uint8_t> bytes;
-  if (!platform::DiskFileSystem().ReadFile(file, bytes)) return std::nullopt;
+  if (!disk.ReadFile(file, bytes)) return std::nullopt;
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -58,6 +59,11 @@ GameSession::GameSession(const RunOptions& options, const SessionPlatform& platf
                          std::ostream& err)
     : options_(options), platform_(platform), err_(err) {
   startMicros_ = static_cast<int64_t>(platform::SteadyMicros());
+  if (!platform_.files) {
+    ownDisk_ = std::make_unique<platform::DiskFileSystem>();
+    platform_.files = ownDisk_.get();
+  }
+  context_ = std::make_unique<EngineContext>(*platform_.files);
 }
 
 GameSession::~GameSession() { Shutdown(); }
@@ -125,24 +131,26 @@ void GameSession::Progress(std::string_view text, int percent) {
 }
 
 bool GameSession::MountGameData() {
-  const int status = CheckMountFile(kDataFolder);
+  GameFiles& files = context_->storage.files;
+  const int status = files.CheckMountFile(kDataFolder);
   if (status == kMountNoFile) return options_.looseScripts;
   if (status != kMountOk) return false;
-  mounted_ = MountPacks(kDataFolder);
+  mounted_ = files.MountPacks(kDataFolder);
   return mounted_;
 }
 
 void GameSession::ReadConfiguration() {
-  if (auto game = OpenGameFile("System\\etc\\Game.dat")) {
+  GameFiles& files = context_->storage.files;
+  if (auto game = files.Open("System\\etc\\Game.dat")) {
     ReadGameSettings(ActiveSettings(), *game);
     ReadGameSettings(DefaultSettings(), *game);
   }
-  if (auto config = OpenGameFile("System\\etc\\Config.txt"))
+  if (auto config = files.Open("System\\etc\\Config.txt"))
     ReadPlayerSettings(DefaultSettings(), *config);
 }
 
 bool GameSession::LoadIcon() {
-  auto file = OpenGameFile("system\\etc\\icon.ico");
+  auto file = context_->storage.files.Open("system\\etc\\icon.ico");
   if (!file) return true;  // an icon is optional
   const std::string_view bytes = file->View();
   DecodedImage icon = DecodeIcon({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -173,7 +181,8 @@ bool GameSession::Start() {
   }
   // The game folder is the engine's folder; the error log goes beside it, or
   // to the player's data folder when the game folder cannot be written.
-  SetEngineFolder(options_.gameDir);
+  GameFiles& files = context_->storage.files;
+  files.SetEngineFolder(options_.gameDir);
   fs::path logFolder = options_.gameDir;
   if (!platform::FolderWritable(logFolder)) {
     const fs::path mine = platform::UserGameFolder(options_.gameDir);
@@ -183,7 +192,7 @@ bool GameSession::Start() {
     }
   }
   SetErrorLogFolder(logFolder);
-  Messages().LoadFromGameFolder(options_.gameDir);
+  Messages().LoadFromGameFolder(*platform_.files, options_.gameDir);
   dialogs_ = std::make_unique<ShellDialogs>(*platform_.dialogs, Messages());
 
   if (!platform::ProcessorSupported()) {
@@ -192,12 +201,12 @@ bool GameSession::Start() {
   }
   // The player's settings first: they name the folders where media packs
   // may lie. (Game.dat and Config.txt touch other keys or the other record.)
-  SetLooseScripts(options_.looseScripts);
-  LoadPlayerSettings(ActiveSettings(), PlayerConfigFile(options_.gameDir));
+  files.SetLooseScripts(options_.looseScripts);
+  LoadPlayerSettings(*platform_.files, ActiveSettings(), PlayerConfigFile(options_.gameDir));
   std::vector<fs::path> media;
   for (const std::string& f : ActiveSettings().MediaFolder)
     if (!f.empty()) media.push_back(DiskPath(f));
-  SetMediaFolders(std::move(media));
+  files.SetMediaFolders(std::move(media));
   if (!MountGameData()) {
     Fail(msg::kFilePackError);
     return false;
@@ -206,8 +215,8 @@ bool GameSession::Start() {
   dialogs_->SetAppTitle(ActiveSettings().GameTitle);
   platform_.display->SetTitle(text::Cp932ToUtf8(ActiveSettings().GameTitle));
   if (!LoadIcon()) return false;
-  SetPackVerify(ActiveSettings().CRCCheck == 1);
-  SetOnPackError([this](const std::string& member) {
+  files.SetPackVerify(ActiveSettings().CRCCheck == 1);
+  files.SetOnPackError([this](const std::string& member) {
     if (fatalKey_.empty()) Fail(msg::kCrcCheckError, text::Cp932ToUtf8(member));
   });
 
@@ -216,7 +225,7 @@ bool GameSession::Start() {
     platform_.display->Show();
     Wait(100);
     splash_ = std::make_unique<Splash>(*platform_.display, *platform_.clock);
-    splash_->LoadPicture();
+    splash_->LoadPicture(files);
   }
   Progress("SystemSetup Start ...", 0);
   Progress("Ogg Vorbis decoder (libvorbisfile, built in) ...", 10);
@@ -236,7 +245,8 @@ bool GameSession::Start() {
     Progress("DirectInput(DDID2custom) Initialize ...", 50);
     platform_.pad->SetDeadZone(64);
     joy_ = std::make_unique<TJoyToMouse>(*platform_.pad, *input_);
-    joy_->LoadSettings(ReadDiskFile(options_.gameDir / "GameData" / "System" / "config_pad.txt"));
+    joy_->LoadSettings(ReadDiskFile(*platform_.files,
+                                    options_.gameDir / "GameData" / "System" / "config_pad.txt"));
   }
   displaySettings_ = {ActiveSettings().ScreenWidth, ActiveSettings().ScreenHeight,
                       ActiveSettings().FullScreen, ActiveSettings().ColorMode};
@@ -269,9 +279,10 @@ bool GameSession::Start() {
 
 bool GameSession::Setup() {
   TSystemData& config = ActiveSettings();
-  LoadRandomTableFile();
-  if (auto voices = OpenGameFile("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
-  sound_ = std::make_unique<TSound>(*soundDevice_, config.StreamLength);
+  GameFiles& files = context_->storage.files;
+  LoadRandomTableFile(GlobalRandomTable(), files);
+  if (auto voices = files.Open("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
+  sound_ = std::make_unique<TSound>(context_->audio, *soundDevice_, config.StreamLength);
 
   // The save folder must exist before the interpreter starts.
   const fs::path saves = ChooseSaveFolder();
@@ -286,11 +297,12 @@ bool GameSession::Setup() {
   }
   platform::SetSaveFolder(saves);
 
-  script_ = std::make_unique<TKelScript>();
+  script_ = std::make_unique<TKelScript>(context_->script);
   soundChannels_ = std::make_unique<SoundChannelSets>(*sound_);
   ObjectEnvironment objects;
   objects.StreamChannels = soundChannels_->Streams();
   objects.BufferedChannels = soundChannels_->Effects();
+  objects.Files = &files;
   script_->SetSound(sound_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
@@ -303,14 +315,14 @@ bool GameSession::Setup() {
   // built yet).
   fonts_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(*fonts_, config.Fonts, nullptr,
-                    {[](std::string_view name) { return OpenGameFile(name); },
+                    {[&files](std::string_view name) { return files.Open(name); },
                      [](const std::string& line) { WriteLogLine(line); }});
   sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,
                                config.MulVOICEVolume, config.SEVolume, config.MulSEVolume});
   const int64_t cache = std::max<int64_t>(0, config.CacheSize);
   ImageCache().SetCapacity(cache * 3 / 4);
   WaveDataManager().SetCapacity(cache / 4);
-  SetPackVerify(config.CRCCheck == 1);
+  files.SetPackVerify(config.CRCCheck == 1);
 
   errorScreen_ = std::make_unique<ErrorScreen>();
   SystemParts parts;
@@ -383,7 +395,8 @@ void GameSession::Shutdown() {
     ActiveSettings().FullScreen = displaySettings_.fullScreen;
     const fs::path config = PlayerConfigFile(options_.gameDir);
     std::error_code ec;
-    if (fs::is_directory(config.parent_path(), ec)) SavePlayerSettings(ActiveSettings(), config);
+    if (fs::is_directory(config.parent_path(), ec))
+      SavePlayerSettings(*platform_.files, ActiveSettings(), config);
   }
   // TKelSystem: sound stops first, then the interpreter, sound and input.
   if (sound_) sound_->ClearAll();
@@ -401,13 +414,13 @@ void GameSession::Shutdown() {
   splash_.reset();
   SetLogLineListener(nullptr);
   listening_ = false;
-  SetOnPackError(nullptr);
-  if (mounted_) UnmountPacks();
+  context_->storage.files.SetOnPackError(nullptr);
+  if (mounted_) context_->storage.files.UnmountPacks();
   mounted_ = false;
   // The window closes: the back-up save made for a crash is not needed. (Not
   // removed through a save folder that is a link to elsewhere.)
   if (started_ && !platform::SaveFolder().empty())
-    platform::DiskFileSystem().RemoveFile(platform::SaveFolder() / "BackUpSaveData.svd");
+    platform_.files->RemoveFile(platform::SaveFolder() / "BackUpSaveData.svd");
 }
 
 }  // namespace kel

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "platform/game_pad.h"
 #include "platform/input_source.h"
 #include "shell/display_pack.h"
@@ -21,6 +22,7 @@
 
 namespace kel {
 
+struct EngineContext;
 class ErrorScreen;
 class GameScreens;
 class ScreenOutput;
@@ -43,6 +45,7 @@ struct SessionPlatform {
   platform::DialogHost* dialogs = nullptr;
   platform::AudioOut* audio = nullptr;
   platform::GamePad* pad = nullptr;  // null: no pad
+  platform::FileSystem* files = nullptr;  // null: the session's own view of the disk
   bool windowed = false;             // splash, progress waits and dialogs for fatal failures
 };
 
@@ -76,6 +79,7 @@ class GameSession {
   // A fatal failure reported from outside (a dialog nobody answered).
   void Fail(std::string_view key, std::string_view detail = {});
 
+  EngineContext& context() { return *context_; }
   TKelSystem& system() { return *system_; }
   TKelScript& script() { return *script_; }
   ScreenOutput& output() { return *output_; }
@@ -118,6 +122,8 @@ class GameSession {
   bool windowClosed_ = false;
   bool listening_ = false;
 
+  std::unique_ptr<platform::FileSystem> ownDisk_;  // when the platform gives none
+  std::unique_ptr<EngineContext> context_;
   std::unique_ptr<ShellDialogs> dialogs_;
   std::unique_ptr<class Splash> splash_;
   DisplaySettings displaySettings_;

@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "platform/clock.h"
-#include "platform/file_system.h"
 #include "script/interpreter.h"
 #include "shell/kel_system.h"
 #include "shell/key_table.h"
@@ -14,9 +13,10 @@ namespace kel {
 namespace {
 
 // Reads --input or --answers. False with the message on err.
-bool ReadScriptedFile(const std::filesystem::path& file, std::string& text, std::ostream& err) {
+bool ReadScriptedFile(platform::FileSystem& fs, const std::filesystem::path& file,
+                      std::string& text, std::ostream& err) {
   std::vector<uint8_t> bytes;
-  if (!platform::DiskFileSystem().ReadFile(file, bytes)) {
+  if (!fs.ReadFile(file, bytes)) {
     err << "kel run: cannot read " << file.string() << "\n";
     return false;
   }
@@ -35,10 +35,11 @@ void HeadlessMachine::BeginTick(int64_t tick, int tickMs) {
   display.SetActive(input.Focused());
 }
 
-bool ReadAnswers(const RunOptions& options, platform::ScriptedDialogs& dialogs, std::ostream& err) {
+bool ReadAnswers(platform::FileSystem& fs, const RunOptions& options,
+                 platform::ScriptedDialogs& dialogs, std::ostream& err) {
   if (options.answersFile.empty()) return true;
   std::string text, why;
-  if (!ReadScriptedFile(options.answersFile, text, err)) return false;
+  if (!ReadScriptedFile(fs, options.answersFile, text, err)) return false;
   if (!dialogs.Parse(text, &why)) {
     err << "kel run: --answers " << options.answersFile.string() << ": " << why << "\n";
     return false;
@@ -60,17 +61,17 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
   std::map<int, std::vector<platform::ScriptedEvent>> events;
   if (!options.inputFile.empty()) {
     std::string text, why;
-    if (!ReadScriptedFile(options.inputFile, text, err)) return 1;
+    if (!ReadScriptedFile(m.disk, options.inputFile, text, err)) return 1;
     if (!platform::ParseScriptedInput(text, ScancodeOfVirtualKey, events, &why)) {
       err << "kel run: --input " << options.inputFile.string() << ": " << why << "\n";
       return 1;
     }
   }
   m.input = platform::ScriptedInput(std::move(events));
-  if (!ReadAnswers(options, m.dialogs, err)) return 1;
+  if (!ReadAnswers(m.disk, options, m.dialogs, err)) return 1;
 
   GameSession session(options, m.Platform(), err);
-  RunOutputs outputs(options, err);
+  RunOutputs outputs(options, m.disk, err);
   int status = 0;
   if (session.Start()) {
     outputs.BeginTicks();
@@ -102,7 +103,7 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
   status = outputs.Finish(session, status);
   if (!options.dumpAudio.empty()) {
     std::string why;
-    if (!m.audio.WriteWav(options.dumpAudio, &why)) {
+    if (!m.audio.WriteWav(m.disk, options.dumpAudio, &why)) {
       err << "kel run: --dump-audio: " << why << "\n";
       if (status == 0) status = 2;
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include <iosfwd>
 
+#include "platform/disk_file_system.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/scripted_dialogs.h"
@@ -18,6 +19,7 @@ namespace kel {
 // keeps frames, an audio output mixed in step with the clock, scripted
 // input and answers.
 struct HeadlessMachine {
+  platform::DiskFileSystem disk;
   platform::VirtualClock clock{0};
   platform::HeadlessDisplay display;
   platform::HeadlessAudioOut audio;
@@ -30,6 +32,7 @@ struct HeadlessMachine {
     p.input = &input;
     p.dialogs = &dialogs;
     p.audio = &audio;
+    p.files = &disk;
     return p;
   }
   // The start of tick number tick (from 1): time moves on by tickMs, sound
@@ -47,7 +50,8 @@ int RunHeadless(const RunOptions& options, std::ostream& err);
 // Shared with windowed runs: reads --answers into dialogs (nothing without
 // it), false with the message on err; and after a tick, true with the message
 // on err once a dialog came up that the answers had no answer for.
-bool ReadAnswers(const RunOptions& options, platform::ScriptedDialogs& dialogs, std::ostream& err);
+bool ReadAnswers(platform::FileSystem& fs, const RunOptions& options,
+                 platform::ScriptedDialogs& dialogs, std::ostream& err);
 bool ReportUnansweredDialog(const platform::ScriptedDialogs& dialogs, std::ostream& err);
 
 }  // namespace kel

@@ -41,8 +41,8 @@ void MessageTable::Load(std::string_view bytes) {
   loaded_ = true;
 }
 
-bool MessageTable::LoadFromGameFolder(const std::filesystem::path& gameFolder) {
-  platform::FileSystem& fs = platform::DiskFileSystem();
+bool MessageTable::LoadFromGameFolder(platform::FileSystem& fs,
+                                      const std::filesystem::path& gameFolder) {
   auto path = fs.FindFile(gameFolder, "GameData\\System\\Message.Dat");
   std::vector<uint8_t> bytes;
   if (!path || !fs.ReadFile(*path, bytes)) return false;

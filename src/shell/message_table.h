@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "storage/key_value.h"
 
 namespace kel {
@@ -20,7 +21,7 @@ class MessageTable {
   void Load(std::string_view bytes);
   // Loads "GameData\System\Message.Dat" below gameFolder (a loose file: the
   // table is read before any pack is mounted). False when there is none.
-  bool LoadFromGameFolder(const std::filesystem::path& gameFolder);
+  bool LoadFromGameFolder(platform::FileSystem& fs, const std::filesystem::path& gameFolder);
   void Clear();
 
   bool loaded() const { return loaded_; }

@@ -56,7 +56,7 @@ void RunOutputs::AfterTick(int64_t tick, const platform::Display& display, int p
   for (const FrameDump& d : options_.dumpFrames) {
     if (d.tick != tick) continue;
     std::string why;
-    if (!WriteFrameDump(display, d.file, &why)) {
+    if (!WriteFrameDump(fs_, display, d.file, &why)) {
       err_ << "kel run: --dump-frame " << d.tick << ":" << d.file.string() << ": " << why << "\n";
       failed_ = true;
     }
@@ -75,7 +75,7 @@ int RunOutputs::Finish(GameSession& session, int status) {
     bool ok = false;
     if (session.started()) {
       const std::string dump = DumpVariables(session.script().Calc());
-      ok = platform::DiskFileSystem().WriteFileAtomic(
+      ok = fs_.WriteFileAtomic(
           options_.dumpVars, {reinterpret_cast<const uint8_t*>(dump.data()), dump.size()});
     }
     if (!ok) {

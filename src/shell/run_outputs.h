@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "shell/run_options.h"
 
 namespace kel {
@@ -14,7 +15,9 @@ class GameSession;
 
 class RunOutputs {
  public:
-  RunOutputs(const RunOptions& options, std::ostream& err) : options_(options), err_(err) {}
+  // Outputs are written through fs.
+  RunOutputs(const RunOptions& options, platform::FileSystem& fs, std::ostream& err)
+      : options_(options), fs_(fs), err_(err) {}
 
   // The figures of --stats are those of the game's ticks, after start-up:
   // the ticks begin and end here.
@@ -36,6 +39,7 @@ class RunOutputs {
 
  private:
   const RunOptions& options_;
+  platform::FileSystem& fs_;
   std::ostream& err_;
   bool failed_ = false;
   int64_t lastTick_ = 0;

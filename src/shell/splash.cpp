@@ -13,8 +13,8 @@ Splash::Splash(platform::Display& display, platform::Clock& clock)
   text_.Open("SYSTEM", 16);
 }
 
-void Splash::LoadPicture() {
-  auto file = OpenGameFile("system\\startup\\WakeUp.png");
+void Splash::LoadPicture(GameFiles& files) {
+  auto file = files.Open("system\\startup\\WakeUp.png");
   if (!file) return;
   const std::string_view bytes = file->View();
   DecodedImage img = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});

@@ -10,6 +10,8 @@
 
 namespace kel {
 
+class GameFiles;
+
 class Splash {
  public:
   static constexpr int kWidth = 640;
@@ -18,7 +20,7 @@ class Splash {
   Splash(platform::Display& display, platform::Clock& clock);
   // The picture from the game's files, or grey when there is none or it
   // cannot be read.
-  void LoadPicture();
+  void LoadPicture(GameFiles& files);
   // Shows the picture with text and percent on its bottom strip, then waits
   // 100 ms.
   void ShowProgress(std::string_view text, int percent);

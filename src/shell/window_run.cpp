@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/disk_file_system.h"
 #include "platform/headless/scripted_dialogs.h"
 #include "platform/instance_lock.h"
 #include "platform/sdl/sdl_audio.h"
@@ -31,13 +32,14 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
       break;
   }
 
+  platform::DiskFileSystem disk;
   platform::ScriptedDialogs scripted;
-  if (!ReadAnswers(options, scripted, err)) return 1;
+  if (!ReadAnswers(disk, options, scripted, err)) return 1;
 
   std::unique_ptr<platform::SdlPlatform> sdl = platform::SdlPlatform::Create(&why);
   if (!sdl) {
     // No display to show a dialog on: the failure is said on standard error.
-    Messages().LoadFromGameFolder(options.gameDir);
+    Messages().LoadFromGameFolder(disk, options.gameDir);
     err << msg::kDirectDrawError << ": "
         << text::Cp932ToUtf8(Messages().GetOrBuiltIn(msg::kDirectDrawError)) << " (" << why
         << ")\n";
@@ -55,8 +57,9 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   p.audio = audio.get();
   p.pad = &sdl->pad();
   p.windowed = true;
+  p.files = &disk;
   GameSession session(options, p, err);
-  RunOutputs outputs(options, err);
+  RunOutputs outputs(options, disk, err);
   int status = 0;
   if (session.Start()) {
     outputs.BeginTicks();

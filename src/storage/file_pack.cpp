@@ -21,9 +21,9 @@ std::string DamageText(const std::filesystem::path& file, const char* what) {
 
 }  // namespace
 
-TFilePack::TFilePack(std::filesystem::path file, bool keepOpen)
-    : file_(std::move(file)), keepOpen_(keepOpen) {
-  auto f = platform::DiskFileSystem().OpenForReading(file_);
+TFilePack::TFilePack(platform::FileSystem& fs, std::filesystem::path file, bool keepOpen)
+    : fs_(fs), file_(std::move(file)), keepOpen_(keepOpen) {
+  auto f = fs_.OpenForReading(file_);
   if (!f) return;
   ReadDirectory(*f);
   if (keepOpen_) handle_ = std::move(f);
@@ -71,7 +71,7 @@ int TFilePack::IndexOf(std::string_view name) const {
 }
 
 platform::ReadableFile* TFilePack::Open() {
-  if (!handle_) handle_ = platform::DiskFileSystem().OpenForReading(file_);
+  if (!handle_) handle_ = fs_.OpenForReading(file_);
   if (!handle_) throw StorageError(DamageText(file_, "the pack cannot be opened"));
   return handle_.get();
 }
@@ -128,17 +128,19 @@ std::optional<std::filesystem::path> Existing(std::filesystem::path p, const cha
 
 }  // namespace
 
-THashFilePack::THashFilePack(const std::filesystem::path& baseName, bool keepOpen)
-    : THashFilePack(Existing(baseName, ".hash"), Existing(baseName, ".pack"), keepOpen) {}
+THashFilePack::THashFilePack(platform::FileSystem& fs, const std::filesystem::path& baseName,
+                             bool keepOpen)
+    : THashFilePack(fs, Existing(baseName, ".hash"), Existing(baseName, ".pack"), keepOpen) {}
 
-THashFilePack::THashFilePack(const std::optional<std::filesystem::path>& hashFile,
+THashFilePack::THashFilePack(platform::FileSystem& fs,
+                             const std::optional<std::filesystem::path>& hashFile,
                              const std::optional<std::filesystem::path>& packFile,
                              bool keepOpen) {
   if (hashFile) {
     index_ = std::make_unique<THashTable>(kIndexBuckets);
-    index_->LoadFromFile(*hashFile);
+    index_->LoadFromFile(fs, *hashFile);
   }
-  if (packFile) pack_ = std::make_unique<TFilePack>(*packFile, keepOpen);
+  if (packFile) pack_ = std::make_unique<TFilePack>(fs, *packFile, keepOpen);
 }
 
 int THashFilePack::MemberIndex(std::string_view name) {

@@ -36,7 +36,7 @@ class TFilePack {
   // whose footer magic differs, gives a pack with no members. Raises
   // StorageError when the footer's directory or member count does not fit the
   // file (a damaged pack).
-  TFilePack(std::filesystem::path file, bool keepOpen);
+  TFilePack(platform::FileSystem& fs, std::filesystem::path file, bool keepOpen);
 
   const std::filesystem::path& File() const { return file_; }
   size_t Count() const { return names_.size(); }
@@ -66,6 +66,7 @@ class TFilePack {
   platform::ReadableFile* Open();
   void ReadDirectory(platform::ReadableFile& f);
 
+  platform::FileSystem& fs_;
   std::filesystem::path file_;
   bool keepOpen_;
   bool hasDirectory_ = false;
@@ -81,9 +82,9 @@ class THashFilePack {
 
   // baseName with its extension replaced by ".hash" and ".pack"; either may be
   // missing. Errors loading the index propagate.
-  THashFilePack(const std::filesystem::path& baseName, bool keepOpen);
+  THashFilePack(platform::FileSystem& fs, const std::filesystem::path& baseName, bool keepOpen);
   // The index and the pack given by their own paths (either may be absent).
-  THashFilePack(const std::optional<std::filesystem::path>& hashFile,
+  THashFilePack(platform::FileSystem& fs, const std::optional<std::filesystem::path>& hashFile,
                 const std::optional<std::filesystem::path>& packFile, bool keepOpen);
 
   bool Exists(std::string_view name);

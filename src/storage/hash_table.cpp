@@ -91,9 +91,9 @@ void THashTable::Clear() {
   cacheNext_ = 0;
 }
 
-bool THashTable::LoadFromFile(const std::filesystem::path& file) {
+bool THashTable::LoadFromFile(platform::FileSystem& fs, const std::filesystem::path& file) {
   std::vector<uint8_t> bytes;
-  if (!platform::DiskFileSystem().ReadFile(file, bytes)) return false;
+  if (!fs.ReadFile(file, bytes)) return false;
   MemoryStream s(std::move(bytes));
   return LoadFromStream(&s);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "storage/memory_stream.h"
 
 namespace kel {
@@ -39,7 +40,7 @@ class THashTable {
 
   // False when the file does not exist or cannot be read; otherwise as
   // LoadFromStream.
-  bool LoadFromFile(const std::filesystem::path& file);
+  bool LoadFromFile(platform::FileSystem& fs, const std::filesystem::path& file);
   // Replaces the content with the image at the stream position. False for a
   // null stream. Raises StorageError "ファイルヘッダが異なります" for a wrong
   // magic, "ハッシュテーブルの大きさが異なります" for another bucket count, and

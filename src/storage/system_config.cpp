@@ -210,18 +210,17 @@ int32_t MusicVolume(const TSystemData& r) { return r.BGMVolume * r.MulBGMVolume 
 int32_t VoiceVolume(const TSystemData& r) { return r.VOICEVolume * r.MulVOICEVolume / 256; }
 int32_t EffectVolume(const TSystemData& r) { return r.SEVolume * r.MulSEVolume / 256; }
 
-void LoadPlayerSettings(TSystemData& r, const std::filesystem::path& file,
-                        platform::SecretStore* secrets) {
+void LoadPlayerSettings(platform::FileSystem& fs, TSystemData& r,
+                        const std::filesystem::path& file, platform::SecretStore* secrets) {
   std::vector<uint8_t> bytes;
-  if (!platform::DiskFileSystem().ReadFile(file, bytes)) return;
+  if (!fs.ReadFile(file, bytes)) return;
   if (!secrets) secrets = &platform::UserSecretStore();
   MemoryStream s(std::move(bytes));
   ReadPlayerKeys(r, ListOf(s), secrets, SecretId(file));
 }
 
-bool SavePlayerSettings(const TSystemData& r, const std::filesystem::path& file,
-                        platform::SecretStore* secrets) {
-  auto& disk = platform::DiskFileSystem();
+bool SavePlayerSettings(platform::FileSystem& disk, const TSystemData& r,
+                        const std::filesystem::path& file, platform::SecretStore* secrets) {
   std::vector<uint8_t> old;
   const bool existed = disk.ReadFile(file, old);
   KeyValueList kv(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));

@@ -15,8 +15,9 @@
 namespace kel {
 
 namespace platform {
+class FileSystem;
 class SecretStore;
-}
+}  // namespace platform
 
 constexpr std::array<int32_t, 32> FilledSettings(int32_t v) {
   std::array<int32_t, 32> a{};
@@ -128,13 +129,15 @@ int32_t EffectVolume(const TSystemData& r);
 // config.txt: no file leaves the record as it is; read errors are ignored.
 // A proxy password kept in the secret store is read from there (secrets
 // null: the user's store); a plain one found in the file is read as it is.
-void LoadPlayerSettings(TSystemData& record, const std::filesystem::path& file,
+void LoadPlayerSettings(platform::FileSystem& fs, TSystemData& record,
+                        const std::filesystem::path& file,
                         platform::SecretStore* secrets = nullptr);
 // Writes the player keys into file, keeping every other line, after copying
 // the previous file to file + ".bak"; the file is replaced atomically. The
 // proxy password goes to the secret store and never into the file. False
 // when the file could not be written (the previous one is then intact).
-bool SavePlayerSettings(const TSystemData& record, const std::filesystem::path& file,
+bool SavePlayerSettings(platform::FileSystem& fs, const TSystemData& record,
+                        const std::filesystem::path& file,
                         platform::SecretStore* secrets = nullptr);
 
 // The text config.txt carries for TCPPassWord when the password is kept in

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/anim_file.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "tools/anim_text.h"
 
 namespace kel::tools {
@@ -12,7 +12,7 @@ namespace kel::tools {
 namespace fs = std::filesystem;
 
 int RunAnimBuild(const fs::path& desc, const fs::path& out, std::ostream& err) {
-  auto& disk = platform::DiskFileSystem();
+  platform::DiskFileSystem disk;
   std::vector<uint8_t> text;
   if (!disk.ReadFile(desc, text)) {
     err << "kel anim build: cannot read " << desc.string() << "\n";
@@ -44,7 +44,7 @@ int RunAnimBuild(const fs::path& desc, const fs::path& out, std::ostream& err) {
 }
 
 int RunAnimDump(const fs::path& file, const fs::path& dir, std::ostream& out, std::ostream& err) {
-  auto& disk = platform::DiskFileSystem();
+  platform::DiskFileSystem disk;
   std::vector<uint8_t> bytes;
   if (!disk.ReadFile(file, bytes)) {
     err << "kel anim dump: cannot read " << file.string() << "\n";

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "storage/codec_constants.h"
 #include "storage/pack_writer.h"
 #include "text/cp932.h"
@@ -121,7 +121,8 @@ std::string ConfigTxt() {
 bool Write(const fs::path& p, std::string_view bytes, std::ostream& err) {
   std::error_code ec;
   fs::create_directories(p.parent_path(), ec);
-  if (!platform::DiskFileSystem().WriteFileAtomic(
+  platform::DiskFileSystem disk;
+  if (!disk.WriteFileAtomic(
           p, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
     err << "kel new: cannot write " << p.string() << "\n";
     return false;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
 #include "storage/file_pack.h"
@@ -91,7 +91,7 @@ int RunPack(const fs::path& src, const fs::path& out, PackFlags flags, std::ostr
   }
   uint64_t total = 0;
   for (const auto& f : *files) total += f.size;
-  auto& disk = platform::DiskFileSystem();
+  platform::DiskFileSystem disk;
   auto writer = disk.BeginAtomicWrite(out);
   if (!writer) {
     err << "kel pack: cannot write " << out.string() << "\n";
@@ -149,14 +149,15 @@ namespace {
 
 // Opens a pack for the tools: none (with the reason on err) when the file
 // is missing, not a pack, or its directory is damaged.
-std::unique_ptr<TFilePack> OpenPack(const fs::path& file, const char* tool, std::ostream& err) {
+std::unique_ptr<TFilePack> OpenPack(platform::FileSystem& disk, const fs::path& file,
+                                    const char* tool, std::ostream& err) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     err << "kel " << tool << ": " << file.string() << ": no such file\n";
     return nullptr;
   }
   try {
-    auto pack = std::make_unique<TFilePack>(file, true);
+    auto pack = std::make_unique<TFilePack>(disk, file, true);
     if (!pack->HasDirectory()) {
       err << "kel " << tool << ": " << file.string() << ": damaged: not a pack (no directory)\n";
       return nullptr;
@@ -184,7 +185,8 @@ std::string UnpackRefusal(const TFilePack& pack, size_t i, const fs::path& p, co
 
 int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
               std::ostream& err) {
-  auto pack = OpenPack(packFile, "unpack", err);
+  platform::DiskFileSystem disk;
+  auto pack = OpenPack(disk, packFile, "unpack", err);
   if (!pack) return 2;
   std::vector<fs::path> paths;
   std::map<fs::path, size_t> first;
@@ -198,7 +200,6 @@ int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
   }
   if (refused) return 2;
   pack->Verify = true;
-  auto& disk = platform::DiskFileSystem();
   int failures = 0;
   for (size_t i = 0; i < pack->Count(); ++i) {
     const std::string shown = Printable(pack->Name(i));
@@ -225,7 +226,8 @@ int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
 }
 
 int RunLs(const fs::path& packFile, bool longForm, std::ostream& out, std::ostream& err) {
-  auto pack = OpenPack(packFile, "ls", err);
+  platform::DiskFileSystem disk;
+  auto pack = OpenPack(disk, packFile, "ls", err);
   if (!pack) return 2;
   for (size_t i = 0; i < pack->Count(); ++i) {
     if (longForm) {
@@ -241,7 +243,8 @@ int RunLs(const fs::path& packFile, bool longForm, std::ostream& out, std::ostre
 }
 
 int RunVerify(const fs::path& packFile, std::ostream& out, std::ostream& err) {
-  auto pack = OpenPack(packFile, "verify", err);
+  platform::DiskFileSystem disk;
+  auto pack = OpenPack(disk, packFile, "verify", err);
   if (!pack) return 2;
   const uint64_t fileSize = fs::file_size(packFile);
   int damaged = 0;
@@ -277,7 +280,7 @@ int RunVerify(const fs::path& packFile, std::ostream& out, std::ostream& err) {
   if (fs::exists(hashFile, ec)) {
     try {
       THashTable index(THashFilePack::kIndexBuckets);
-      index.LoadFromFile(hashFile);
+      index.LoadFromFile(disk, hashFile);
       for (size_t i = 0; i < pack->Count(); ++i) {
         uint16_t number;
         if (!index.Get(pack->Name(i), &number, 2)) continue;  // an index may leave members out

@@ -10,6 +10,7 @@
 #include "audio/wave_data.h"
 #include "audio_test_util.h"
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 #include "platform/headless/headless_audio.h"
 #include "threaded_out.h"
 
@@ -135,13 +136,14 @@ TEST(SoundDeviceTest, DumpedWavReadsBackExactly) {
   out.Advance(50);
   const auto file = dir.path() / "mix.wav";
   std::string error;
-  ASSERT_TRUE(out.WriteWav(file, &error)) << error;
+  platform::DiskFileSystem disk;
+  ASSERT_TRUE(out.WriteWav(disk, file, &error)) << error;
   std::string bytes = test::ReadFileBytes(file);
   auto data = ReadRiffWave(MemoryStream(std::string_view(bytes)));
   ASSERT_TRUE(data);
   std::vector<int16_t> back = test::Samples(*data);
   EXPECT_EQ(back, std::vector<int16_t>(out.Captured().begin(), out.Captured().end()));
-  EXPECT_FALSE(out.WriteWav(dir.path() / "no" / "such" / "folder" / "x.wav", &error));
+  EXPECT_FALSE(out.WriteWav(disk, dir.path() / "no" / "such" / "folder" / "x.wav", &error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -10,7 +10,8 @@
 #include "fixtures/temp_dir.h"
 #include "fixtures/wav_writer.h"
 #include "platform/headless/headless_audio.h"
-#include "storage/game_files.h"
+#include "platform/disk_file_system.h"
+#include "storage/storage_context.h"
 
 namespace kel::test {
 
@@ -18,11 +19,11 @@ class SoundFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSoundDeferred(false);
-    SetEngineFolder(dir_.path());
+    storage_.files.SetEngineFolder(dir_.path());
     out_.SetCapture(true);
     device_ = std::make_unique<SoundDevice>(out_);
     ASSERT_TRUE(device_->Start(nullptr));
-    sound_ = std::make_unique<TSound>(*device_, StreamLength());
+    sound_ = std::make_unique<TSound>(audio_, *device_, StreamLength());
   }
   void TearDown() override {
     SetSoundDeferred(false);
@@ -43,6 +44,9 @@ class SoundFixture : public ::testing::Test {
   TDSound& Effects() { return sound_->Effects(); }
 
   TempDir dir_;
+  platform::DiskFileSystem disk_;
+  StorageContext storage_{disk_};
+  AudioContext audio_{storage_};
   platform::HeadlessAudioOut out_;
   std::unique_ptr<SoundDevice> device_;
   std::unique_ptr<TSound> sound_;

@@ -6,7 +6,7 @@
 #include "audio/sound.h"
 #include "fixtures/ogg_writer.h"
 #include "fixtures/temp_dir.h"
-#include "storage/game_files.h"
+#include "platform/disk_file_system.h"
 #include "threaded_out.h"
 
 namespace kel {
@@ -14,7 +14,10 @@ namespace {
 
 TEST(SoundThreadsTest, ChannelsChangeWhileTheRefillThreadMixes) {
   test::TempDir dir;
-  SetEngineFolder(dir.path());
+  platform::DiskFileSystem disk;
+  StorageContext storage(disk);
+  storage.files.SetEngineFolder(dir.path());
+  AudioContext context(storage);
   test::OggSpec spec;
   spec.seconds = 1.5;
   spec.comments = {test::LoopComment({"*loop,0,0.2,0.9,-1"})};
@@ -26,7 +29,7 @@ TEST(SoundThreadsTest, ChannelsChangeWhileTheRefillThreadMixes) {
   SoundDevice device(out);
   ASSERT_TRUE(device.Start(nullptr));
   {
-    TSound sound(device, 0x4000);
+    TSound sound(context, device, 0x4000);
     TSSound& s = sound.Streams();
     TDSound& e = sound.Effects();
     const int curve[8] = {255, 200, 100, 50, 0, 0, 128, 255};

@@ -6,6 +6,7 @@
 
 #include "fixtures/pack_fixture.h"
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 #include "storage/file_pack.h"
 #include "storage/game_files.h"
 #include "storage/system_config.h"
@@ -34,7 +35,8 @@ TEST(ToolsPack, PackListUnpackRoundTrip) {
   EXPECT_EQ(r.out, "empty.txt\nstartup.s\nsystem\\etc\\game.dat\n背景\\空.png\n");
 
   // The engine finds the members through the index, in CP932.
-  THashFilePack pack(dir.path() / "a", true);
+  platform::DiskFileSystem disk;
+  THashFilePack pack(disk, dir.path() / "a", true);
   ASSERT_NE(pack.Index(), nullptr);
   auto sky = pack.Read(Sj("背景\\空.png"));
   ASSERT_TRUE(sky.has_value());
@@ -138,7 +140,8 @@ TEST(ToolsPack, VerifyNamesTheDamage) {
   RunResult r = RunKel({"verify", file.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string good = ReadFileBytes(file);
-  TFilePack probe(file, true);
+  platform::DiskFileSystem disk;
+  TFilePack probe(disk, file, true);
   const size_t footer = good.size() - 28;
 
   auto verifyWith = [&](std::string bytes) {
@@ -187,23 +190,23 @@ TEST(ToolsNew, StarterGameMountsAndReads) {
   fs::path game = dir.path() / "NewGame";
   RunResult r = RunKel({"new", game.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  SetEngineFolder(game);
-  EXPECT_EQ(CheckMountFile("GameData\\"), kMountOk);
-  ASSERT_TRUE(MountPacks("GameData\\"));
-  auto script = OpenGameFile("Startup.s");
-  ASSERT_TRUE(script.has_value());
+  platform::DiskFileSystem disk;
+  GameFiles files(disk);
+  files.SetEngineFolder(game);
+  EXPECT_EQ(files.CheckMountFile("GameData\\"), kMountOk);
+  ASSERT_TRUE(files.MountPacks("GameData\\"));
+  auto script = files.Open("Startup.s");
+  ASSERT_TRUE(script);
   EXPECT_NE(script->View().find("@@TOP"), std::string::npos);
   EXPECT_NE(script->View().find("@@reset"), std::string::npos);
-  auto gameDat = OpenGameFile("System\\etc\\Game.dat");
-  auto configTxt = OpenGameFile("System\\etc\\Config.txt");
+  auto gameDat = files.Open("System\\etc\\Game.dat");
+  auto configTxt = files.Open("System\\etc\\Config.txt");
   ASSERT_TRUE(gameDat && configTxt);
   TSystemData s;
   ReadGameSettings(s, *gameDat);
   ReadPlayerSettings(s, *configTxt);
   EXPECT_EQ(s.GameTitle, "NewGame");
   EXPECT_EQ(s.MessageSpeed, 20);
-  UnmountPacks();
-  SetEngineFolder(".");
 
   // Every key the engine looks up has a text.
   std::string table = ReadFileBytes(game / "GameData" / "System" / "Message.Dat");

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 
 #include "fixtures/bitmap_font_writer.h"
 #include "graphics/font_setup.h"
-#include "storage/storage_error.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -19,12 +17,12 @@ struct Files {
 
   FontSetupIo Io() {
     FontSetupIo io;
-    io.open = [this](std::string_view name) -> std::optional<MemoryStream> {
+    io.open = [this](std::string_view name) -> GameFileRead {
       opened.emplace_back(name);
-      if (throws) throw StorageError("pack read failed");
+      if (throws) return GameFileRead::Failed("pack read failed");
       auto it = bytes.find(std::string(name));
-      if (it == bytes.end()) return std::nullopt;
-      return MemoryStream(std::string_view(it->second));
+      if (it == bytes.end()) return {};
+      return {MemoryStream(std::string_view(it->second)), {}};
     };
     io.log = [this](const std::string& line) { logged.push_back(line); };
     return io;

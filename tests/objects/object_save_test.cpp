@@ -41,17 +41,24 @@ struct ObjectTable {
   TValue table;
 };
 
+// Loose files and the lookup that reads them; Env hands it to file objects.
 struct GameFolder {
-  GameFolder() { SetEngineFolder(dir.path()); }
-  ~GameFolder() { SetEngineFolder("."); }
+  GameFolder() { files.SetEngineFolder(dir.path()); }
+  ObjectEnvironment Env(ObjectLayerFactory* layers = nullptr) {
+    ObjectEnvironment e{layers};
+    e.Files = &files;
+    return e;
+  }
   test::TempDir dir;
+  platform::DiskFileSystem disk;
+  GameFiles files{disk};
 };
 
 TEST(ObjectSaves, VariableTablesHoldingObjectsRoundTrip) {
   GameFolder game;
   game.dir.Write("a.txt", "k=7\n");
   test::FakeLayerFactory layers;
-  test::ObjectScript s(ObjectEnvironment{&layers});
+  test::ObjectScript s(ObjectEnvironment{&layers}, game.dir.path());
   s.RunAll({"\\gvar,file,f,empty", "\\gvar,img,bg(2)", "\\gvar,btn,b", "\\scp,f", "\\l,\"a.txt\""});
   ASSERT_EQ(s.Messages(), std::vector<std::string>{});
   MemoryStream saved;
@@ -59,7 +66,7 @@ TEST(ObjectSaves, VariableTablesHoldingObjectsRoundTrip) {
 
   game.dir.Write("a.txt", "k=8\n");  // a save keeps the name, not the contents
   test::FakeLayerFactory layers2;
-  test::ObjectScript t(ObjectEnvironment{&layers2});
+  test::ObjectScript t(ObjectEnvironment{&layers2}, game.dir.path());
   saved.Seek(0);
   ASSERT_TRUE(t.script.Calc().GlobalVars.LoadFromStream(saved));
   EXPECT_EQ(saved.Remaining(), 0u);
@@ -90,13 +97,13 @@ TEST(ObjectSaves, ObjectRecordsAreWrittenByteForByte) {
   GameFolder game;
   game.dir.Write("b.txt", "k=5\n");
   test::FakeLayerFactory layers;
-  ObjectTable saving(ObjectEnvironment{&layers});
+  ObjectTable saving(game.Env(&layers));
   TValue& table = saving.table;
   ASSERT_TRUE(table.Declare("f", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
   ASSERT_TRUE(table.Declare("b", "img", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 2));
   ASSERT_TRUE(table.Declare("p", "path", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
   auto* file = static_cast<TKelObjectDataFile*>(saving.objects.Manager().Find("f,0"));
-  ASSERT_TRUE(file->File->Load("b.txt"));
+  ASSERT_TRUE(file->File->Load(game.files, "b.txt"));
   MemoryStream saved;
   table.SaveToStream(saved);
   EXPECT_EQ(std::string(saved.View()),
@@ -115,13 +122,13 @@ TEST(ObjectSaves, ShortDataFailsTheLoadCleanly) {
   GameFolder game;
   game.dir.Write("a.txt", "k=7\n");
   test::FakeLayerFactory layers;
-  test::ObjectScript s(ObjectEnvironment{&layers});
+  test::ObjectScript s(ObjectEnvironment{&layers}, game.dir.path());
   s.RunAll({"\\gvar,file,f", "\\gvar,img,bg(3)", "\\scp,f", "\\l,\"a.txt\"", "\\gvar,int,n"});
   MemoryStream saved;
   s.script.Calc().GlobalVars.SaveToStream(saved);
   const std::string_view all = saved.View();
   test::FakeLayerFactory layers2;
-  ObjectTable loaded(ObjectEnvironment{&layers2});
+  ObjectTable loaded(game.Env(&layers2));
   TKelObjects& objects = loaded.objects;
   TValue& table = loaded.table;
   for (size_t cut = 0; cut < all.size(); ++cut) {
@@ -160,16 +167,16 @@ TEST(ObjectSaves, AnUnknownObjectTypeFailsTheLoad) {
 TEST(ObjectSaves, AMissingObjectSavesInStep) {
   GameFolder game;
   game.dir.Write("b.txt", "k=5\n");
-  ObjectTable saving;
+  ObjectTable saving(game.Env());
   TKelObjects& objects = saving.objects;
   TValue& table = saving.table;
   ASSERT_TRUE(table.Declare("f", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 2));
   auto* second = static_cast<TKelObjectDataFile*>(objects.Manager().Find("f,1"));
-  ASSERT_TRUE(second->File->Load("b.txt"));
+  ASSERT_TRUE(second->File->Load(game.files, "b.txt"));
   ASSERT_EQ(objects.Manager().Delete("f,0"), 1);
   MemoryStream saved;
   table.SaveToStream(saved);
-  ObjectTable loaded;
+  ObjectTable loaded(game.Env());
   ASSERT_TRUE(loaded.Load(saved));
   auto* f1 = static_cast<TKelObjectDataFile*>(loaded.objects.Manager().Find("f,1"));
   ASSERT_NE(f1, nullptr);
@@ -177,18 +184,18 @@ TEST(ObjectSaves, AMissingObjectSavesInStep) {
 
   test::ErrorLogScope log;
   test::FakeLayerFactory layers;
-  ObjectTable levels(ObjectEnvironment{&layers});
+  ObjectTable levels(game.Env(&layers));
   ASSERT_TRUE(levels.table.Declare("x", "file", false, kVarAllFlags, kValueObject, 1, 1, 1, 1, 1));
-  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("x,0"))->File->Load("b.txt");
+  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("x,0"))->File->Load(game.files, "b.txt");
   // The deeper level's image array names the file object of level 1.
   ASSERT_TRUE(levels.table.Declare("x", "img", false, kVarAllFlags, kValueObject, 2, 1, 1, 1, 1));
   EXPECT_EQ(log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：x,0"});
   ASSERT_TRUE(levels.table.Declare("y", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
-  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("y,0"))->File->Load("b.txt");
+  static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("y,0"))->File->Load(game.files, "b.txt");
   MemoryStream deep;
   levels.table.SaveToStream(deep);
   test::FakeLayerFactory layers2;
-  ObjectTable reloaded(ObjectEnvironment{&layers2});
+  ObjectTable reloaded(game.Env(&layers2));
   ASSERT_TRUE(reloaded.Load(deep));
   EXPECT_EQ(deep.Remaining(), 0u);
   auto* y = static_cast<TKelObjectDataFile*>(reloaded.objects.Manager().Find("y,0"));

@@ -1,6 +1,7 @@
 // Stand-ins for what the object library is given (layers, sound channels),
 // and an interpreter running with the object library.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "objects/kel_objects.h"
 #include "objects/object_environment.h"
+#include "platform/disk_file_system.h"
 #include "script/interpreter.h"
 #include "script/value_fixture.h"
 
@@ -76,10 +78,13 @@ class FakeChannels : public ObjectSoundChannels {
 };
 
 // An interpreter with the object library installed, its predeclared
-// objects made, and the error log pointed at a fresh folder.
+// objects made, and the error log pointed at a fresh folder. Its file lookup
+// reads the loose files of gameFolder (none when empty).
 class ObjectScript {
  public:
-  explicit ObjectScript(ObjectEnvironment env = {}) {
+  explicit ObjectScript(ObjectEnvironment env = {}, const std::filesystem::path& gameFolder = {}) {
+    storage.files.SetEngineFolder(gameFolder);
+    env.Files = &storage.files;
     auto o = std::make_unique<TKelObjects>(env);
     objects = o.get();
     script.SetObjectManager(std::move(o));
@@ -102,7 +107,10 @@ class ObjectScript {
   std::vector<std::string> Messages() { return log.Take(); }
 
   ErrorLogScope log;
-  TKelScript script;
+  platform::DiskFileSystem disk;
+  StorageContext storage{disk};
+  ScriptContext context{storage};
+  TKelScript script{context};
   TKelObjects* objects = nullptr;
 };
 

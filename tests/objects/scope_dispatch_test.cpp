@@ -150,13 +150,12 @@ TEST(SwapCommand, ExchangesContentsAndReportsFailures) {
 TEST(ScopeDispatch, ACommandThatFreesObjectsStopsTheScopeLoop) {
   test::TempDir game;
   game.Write("a.txt", "k=1\n");
-  SetEngineFolder(game.path());
-  test::ObjectScript s;
+  test::ObjectScript s({}, game.path());
   s.RunAll({"\\gvar,file,f", "\\gvar,file,g", "\\scp,f,g"});
   int loads = 0;
   // Loading the file frees every object of the game (as a reset or a load
   // would) and makes a new object under the second scoped name.
-  SetOnFileLoaded([&](const std::string&) {
+  s.storage.files.SetOnFileLoaded([&](const std::string&) {
     if (++loads > 1) return;
     s.script.Calc().ClearGameVariables();
     s.objects->Manager().Clear();
@@ -166,8 +165,6 @@ TEST(ScopeDispatch, ACommandThatFreesObjectsStopsTheScopeLoop) {
   s.Run("\\l,\"a.txt\"");
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(s.Messages(), Lines{});
-  SetOnFileLoaded({});
-  SetEngineFolder(".");
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ TEST(PathCommands, DriveTheSearchFolders) {
   s.RunAll({"\\scp,path", "\\a,\"cg\\\"", "\\a,\"bg\\\"", "\\a,\"CG\\\"", "\\s,5,\"ev\\\"",
             "\\d,\"BG\\\"", "\\d,\"root\""});
   EXPECT_EQ(s.Messages(), std::vector<std::string>{});
-  const auto& f = SearchFolders();
+  const auto& f = s.storage.files.SearchFolders();
   EXPECT_EQ(f[0], "CG\\");  // the folder present in another case keeps its slot
   EXPECT_EQ(f[1], "");
   EXPECT_EQ(f[5], "ev\\");
   EXPECT_EQ(f[15], "root");
   s.Run("\\i");
-  EXPECT_EQ(SearchFolders()[0], "");
-  EXPECT_EQ(SearchFolders()[15], "root");
+  EXPECT_EQ(s.storage.files.SearchFolders()[0], "");
+  EXPECT_EQ(s.storage.files.SearchFolders()[15], "root");
 }
 
 }  // namespace

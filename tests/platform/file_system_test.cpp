@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "fixtures/temp_dir.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 
 namespace kel::platform {
 namespace {
@@ -17,12 +17,13 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-std::string Found(const TempDir& dir, std::string_view name) {
-  auto p = DiskFileSystem().FindFile(dir.path(), name);
+std::string Found(DiskFileSystem& disk, const TempDir& dir, std::string_view name) {
+  auto p = disk.FindFile(dir.path(), name);
   return p ? fs::relative(*p, dir.path()).string() : "<none>";
 }
 
 TEST(FileSystem, FindsGameNamesComponentByComponent) {
+  DiskFileSystem disk;
   TempDir dir;
   dir.Write("GameData/System/etc/Game.dat", "g");
   dir.Write("GameData/System/etc/game.DAT.bak", "b");
@@ -49,27 +50,29 @@ TEST(FileSystem, FindsGameNamesComponentByComponent) {
       {"", "<none>"},
       {"nothing.txt", "<none>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Found(dir, c.name), c.expected) << c.name;
-  EXPECT_TRUE(DiskFileSystem().FindFolder(dir.path(), "gamedata\\SYSTEM").has_value());
+  for (const auto& c : cases) EXPECT_EQ(Found(disk, dir, c.name), c.expected) << c.name;
+  EXPECT_TRUE(disk.FindFolder(dir.path(), "gamedata\\SYSTEM").has_value());
 }
 
 TEST(FileSystem, ListingsFollowChangesOnDisk) {
+  DiskFileSystem disk;
   TempDir dir;
   dir.Write("Data/one.txt", "1");
-  EXPECT_EQ(Found(dir, "data\\TWO.txt"), "<none>");
+  EXPECT_EQ(Found(disk, dir, "data\\TWO.txt"), "<none>");
   dir.Write("Data/Two.txt", "2");
-  EXPECT_EQ(Found(dir, "data\\TWO.txt"), "Data/Two.txt");
+  EXPECT_EQ(Found(disk, dir, "data\\TWO.txt"), "Data/Two.txt");
   fs::remove(dir.path() / "Data/Two.txt");
-  EXPECT_EQ(Found(dir, "data\\TWO.txt"), "<none>");
+  EXPECT_EQ(Found(disk, dir, "data\\TWO.txt"), "<none>");
 }
 
 TEST(FileSystem, ReadsWholeFilesAndRanges) {
+  DiskFileSystem disk;
   TempDir dir;
   auto p = dir.Write("f.bin", "0123456789");
   std::vector<uint8_t> all;
-  ASSERT_TRUE(DiskFileSystem().ReadFile(p, all));
+  ASSERT_TRUE(disk.ReadFile(p, all));
   EXPECT_EQ(std::string(all.begin(), all.end()), "0123456789");
-  auto f = DiskFileSystem().OpenForReading(p);
+  auto f = disk.OpenForReading(p);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->Size(), 10u);
   char buf[4];
@@ -77,15 +80,16 @@ TEST(FileSystem, ReadsWholeFilesAndRanges) {
   EXPECT_EQ(std::string(buf, 4), "6789");
   EXPECT_FALSE(f->ReadAt(7, buf, 4));
   EXPECT_FALSE(f->ReadAt(~0ull, buf, 1));
-  EXPECT_FALSE(DiskFileSystem().OpenForReading(dir.path()));
-  EXPECT_FALSE(DiskFileSystem().ReadFile(dir.path() / "missing", all));
+  EXPECT_FALSE(disk.OpenForReading(dir.path()));
+  EXPECT_FALSE(disk.ReadFile(dir.path() / "missing", all));
 }
 
 TEST(FileSystem, AtomicReplaceKeepsTheOldFileUntilCommit) {
+  DiskFileSystem disk;
   TempDir dir;
   auto p = dir.Write("config.txt", "old");
   {
-    auto w = DiskFileSystem().BeginAtomicWrite(p);
+    auto w = disk.BeginAtomicWrite(p);
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Write("new", 3));
     EXPECT_EQ(test::ReadFileBytes(p), "old");
@@ -94,11 +98,11 @@ TEST(FileSystem, AtomicReplaceKeepsTheOldFileUntilCommit) {
   EXPECT_EQ(test::ReadFileBytes(p), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   std::string bytes = "replaced";
-  ASSERT_TRUE(DiskFileSystem().WriteFileAtomic(
+  ASSERT_TRUE(disk.WriteFileAtomic(
       p, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
   EXPECT_EQ(test::ReadFileBytes(p), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-  EXPECT_FALSE(DiskFileSystem().BeginAtomicWrite(dir.path() / "no/such/folder/x"));
+  EXPECT_FALSE(disk.BeginAtomicWrite(dir.path() / "no/such/folder/x"));
 }
 
 std::span<const uint8_t> Bytes(std::string_view s) {
@@ -147,7 +151,7 @@ TEST(FileSystem, WritesNeverGoThroughWhatStandsInTheFilesPlace) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
         break;
     }
-    auto& disk = DiskFileSystem();
+    DiskFileSystem disk;
     const bool ok = c.write == kAtomic ? disk.WriteFileAtomic(file, Bytes("line"))
                                        : disk.AppendToFile(file, Bytes("line"), c.write == kStartAnew);
     EXPECT_EQ(ok, c.written) << c.what;
@@ -162,7 +166,7 @@ TEST(FileSystem, WritesNeverGoThroughWhatStandsInTheFilesPlace) {
 TEST(FileSystem, AppendsToTheLogAndStartsItAnew) {
   TempDir dir;
   const fs::path log = dir.Write("ERRORLOG.txt", "old run\r\n");
-  auto& disk = DiskFileSystem();
+  DiskFileSystem disk;
   ASSERT_TRUE(disk.AppendToFile(log, Bytes("one\r\n"), true));
   ASSERT_TRUE(disk.AppendToFile(log, Bytes("two\r\n"), false));
   EXPECT_EQ(test::ReadFileBytes(log), "one\r\ntwo\r\n");
@@ -170,19 +174,21 @@ TEST(FileSystem, AppendsToTheLogAndStartsItAnew) {
 }
 
 TEST(FileSystem, ReadingAPipeInAFilesPlaceDoesNotWait) {
+  DiskFileSystem disk;
   TempDir dir;
   const fs::path pipe = dir.path() / "data0.pack";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   std::vector<uint8_t> bytes;
-  EXPECT_FALSE(DiskFileSystem().OpenForReading(pipe));
-  EXPECT_FALSE(DiskFileSystem().ReadFile(pipe, bytes));
+  EXPECT_FALSE(disk.OpenForReading(pipe));
+  EXPECT_FALSE(disk.ReadFile(pipe, bytes));
 }
 
 TEST(FileSystem, TemporaryNamesCannotBeGuessed) {
+  DiskFileSystem disk;
   TempDir dir;
   const fs::path p = dir.path() / "config.txt";
-  auto a = DiskFileSystem().BeginAtomicWrite(p);
-  auto b = DiskFileSystem().BeginAtomicWrite(p);
+  auto a = disk.BeginAtomicWrite(p);
+  auto b = disk.BeginAtomicWrite(p);
   ASSERT_TRUE(a && b);
   const auto names = Entries(dir.path());
   ASSERT_EQ(names.size(), 2u);  // two temporaries, each of its own name
@@ -200,13 +206,15 @@ TEST(FileSystem, TemporaryNamesCannotBeGuessed) {
 // of the same file removes it, but never the temporary of a writer that is
 // still at work, nor those of other files.
 TEST(FileSystem, TemporariesLeftByACrashGoAtTheNextWrite) {
+  DiskFileSystem disk;
   TempDir dir;
   const fs::path p = dir.Write("config.txt", "old");
   const fs::path other = dir.path() / "config_pad.txt";
   auto crash = [](const fs::path& file) {
     pid_t child = ::fork();
     if (child == 0) {
-      auto w = DiskFileSystem().BeginAtomicWrite(file);
+      DiskFileSystem disk;
+      auto w = disk.BeginAtomicWrite(file);
       if (w) w->Write("half", 4);
       ::_exit(w ? 0 : 1);  // as if killed: the writer is never destroyed
     }
@@ -219,10 +227,10 @@ TEST(FileSystem, TemporariesLeftByACrashGoAtTheNextWrite) {
   ASSERT_EQ(Entries(dir.path()).size(), 3u);
   ASSERT_TRUE(crash(p));
   ASSERT_EQ(Entries(dir.path()).size(), 3u);  // the second crash's write removed the first's
-  auto live = DiskFileSystem().BeginAtomicWrite(p);
+  auto live = disk.BeginAtomicWrite(p);
   ASSERT_TRUE(live);
   EXPECT_EQ(Entries(dir.path()).size(), 3u);  // the stale one went, the live one came
-  ASSERT_TRUE(DiskFileSystem().WriteFileAtomic(p, Bytes("new")));
+  ASSERT_TRUE(disk.WriteFileAtomic(p, Bytes("new")));
   EXPECT_EQ(Entries(dir.path()).size(), 3u);  // the live writer's file stays
   ASSERT_TRUE(live->Write("newest", 6) && live->Commit());
   EXPECT_EQ(test::ReadFileBytes(p), "newest");
@@ -238,7 +246,7 @@ TEST(FileSystem, RemovingAFileNeverGoesThroughALinkedFolder) {
   dir.Write("SaveData/BackUpSaveData.svd", "backup");
   fs::create_symlink(dir.path() / "elsewhere", dir.path() / "LinkedSaveData");
   fs::create_symlink(victim, dir.path() / "SaveData/Linked.svd");
-  auto& disk = DiskFileSystem();
+  DiskFileSystem disk;
   EXPECT_TRUE(disk.RemoveFile(dir.path() / "SaveData/BackUpSaveData.svd"));
   EXPECT_FALSE(dir.Exists("SaveData/BackUpSaveData.svd"));
   EXPECT_FALSE(disk.RemoveFile(dir.path() / "LinkedSaveData/BackUpSaveData.svd"));
@@ -263,7 +271,8 @@ TEST(FileSystem, MountTableOpticalMedia) {
   EXPECT_EQ(roots[1], "/media/My Disc");
   EXPECT_EQ(roots[2], "/mnt/x");
   // The real table reads without failing (this machine may have no media).
-  (void)DiskFileSystem().OpticalMediaRoots();
+  DiskFileSystem disk;
+  (void)disk.OpticalMediaRoots();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(Reader, CommentsAreRemovedAndLinesKept) {
         "end */ after\n"
         "stray */ closer\r"
         "last");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   EXPECT_EQ(r.Lines(), (List{"@@a", "\\m,\"x", "one ", " four", "", "", " after", "stray  closer",
                              "last"}));
@@ -42,7 +42,7 @@ TEST(Reader, LabelsAreTrimmedLowerCasedAndFirstWins) {
            "\\x\n"
            "  @@!Raw\n"
            "@@start\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   ASSERT_EQ(r.Labels().size(), 3u);
   EXPECT_EQ(r.Labels()[0].Name, "@@start");
@@ -61,7 +61,7 @@ TEST(Reader, IncludesNestAndKeepTheirOwnLineNumbers) {
   f.Script("main.s", "@@top\n@@@inc\\one.s\n\\after\n@@@missing.s\n@@@\n\\end\n");
   f.Script("inc/one.s", "\\one\n@@inlabel\n@@@two.s\n");
   f.Script("two.s", "\\two\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("main.s", false));
   EXPECT_EQ(r.Lines(), (List{"@@top", "\\one", "@@inlabel", "\\two", "\\after", "\\end"}));
   ASSERT_EQ(r.Labels().size(), 2u);
@@ -83,7 +83,7 @@ TEST(Reader, IncludeCyclesAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     ScriptFolder f;
     for (const auto& [n, t] : c.files) f.Script(n, t);
-    TKelReader r;
+    TKelReader r(f.context);
     EXPECT_TRUE(r.LoadScript("a.s", false)) << c.name;
     EXPECT_EQ(r.Lines().size(), c.lines) << c.name;
     EXPECT_TRUE(ErrorFlag()) << c.name;
@@ -98,7 +98,7 @@ TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
   for (int i = 0; i < n; ++i)
     f.Script("f" + std::to_string(i) + ".s",
              "\\l" + std::to_string(i) + "\n@@@f" + std::to_string(i + 1) + ".s\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("f0.s", false));
   EXPECT_EQ(r.Lines().size(), static_cast<size_t>(TKelReader::kMaxIncludeDepth + 1));
   EXPECT_TRUE(ErrorFlag());
@@ -107,7 +107,7 @@ TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
 TEST(Reader, FailedLoadKeepsTheNameButANonForcedLoadRetries) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\x\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   EXPECT_FALSE(r.LoadScript("b.s", false));
   EXPECT_EQ(r.ScriptName(), "a.s");
@@ -133,7 +133,7 @@ TEST(Reader, ReadCommandSplitsAtTopLevelBackslashes) {
         "text \\c\n"
         "\\m,\"q\\uoted\ttab\"\\d\n"
         "\\btn,{\\jmp,@@x}\\e\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
   List got;
@@ -148,7 +148,7 @@ TEST(Reader, ReadCommandSplitsAtTopLevelBackslashes) {
 TEST(Reader, JumpToALabelOnTheLastLineLandsAtTheEnd) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\x\n@@end");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   EXPECT_TRUE(r.JumpToLabel("@@end", 1, 0));
   EXPECT_EQ(r.CurrentLabel(), "@@end");
@@ -162,7 +162,7 @@ TEST(Reader, JumpToALabelOnTheLastLineLandsAtTheEnd) {
 TEST(Reader, ReadingALabelLineMakesItCurrent) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\x\n@@B\n\\y\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
   EXPECT_EQ(r.ReadCommand(), "\\x");
@@ -177,7 +177,7 @@ TEST(Reader, ReadingALabelLineMakesItCurrent) {
 TEST(Reader, PositionTextNamesTheLineInItsFile) {
   ScriptFolder f;
   f.Script("s.s", "\n\n\n\n\n\n\n\n\n@@x\n\\1\n\\2\n\\abcdefg\n");
-  TKelReader r;
+  TKelReader r(f.context);
   EXPECT_EQ(r.PositionText(), "EOF");
   ASSERT_TRUE(r.LoadScript("s.s", false));
   ASSERT_TRUE(r.JumpToLabel("@@x", 3, 5));
@@ -187,7 +187,7 @@ TEST(Reader, PositionTextNamesTheLineInItsFile) {
 TEST(Reader, PrefixesAndMacros) {
   ScriptFolder f;
   f.Script("a.s", "@@a\nHello\n@@x\n\\cmd\n\n a %%%3b%%%12\n/c\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   r.SetTextLinePrefix("\\m,");
   r.SetEmptyLinePrefix("\\e");
@@ -211,7 +211,7 @@ TEST(Reader, ReplacementRulesApplyLongestFirstIgnoringCase) {
   ScriptFolder f;
   f.Script("a.s", "@@a\nABCD\n@@!raw\nabcd\n");
   for (bool shortFirst : {true, false}) {
-    TKelReader r;
+    TKelReader r(f.context);
     ASSERT_TRUE(r.LoadScript("a.s", false));
     if (shortFirst) {
       ASSERT_TRUE(r.AddReplacement("ab", "1", 0));
@@ -240,7 +240,7 @@ TEST(Reader, ALineThatWouldGrowPastTheLimitIsReportedAndEmpty) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n" + std::string(17, 'a') + "\n%%%1%%%1\nshort a\n");
   const std::string mib(size_t{1} << 20, 'x');
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   ASSERT_TRUE(r.AddReplacement("a", mib, 0));
   ASSERT_TRUE(r.SetMacro(1, std::string(kMaxTextBytes / 2 + 1, 'm')));
@@ -262,7 +262,8 @@ TEST(Reader, ALineThatWouldGrowPastTheLimitIsReportedAndEmpty) {
 }
 
 TEST(Reader, ReplacementTableMaintenance) {
-  TKelReader r;
+  ScriptFolder f;
+  TKelReader r(f.context);
   EXPECT_TRUE(r.AddReplacement("x", "1", 0));
   EXPECT_TRUE(r.AddReplacement("X", "2", 0));  // same search: overwritten in place
   EXPECT_EQ(r.Replacement(0).Replacement, "2");
@@ -348,7 +349,7 @@ TEST(Reader, RegexModesNeedTheServiceAndFilterRunsFirst) {
       UpperFilter filter;
       SetRegexService(service ? &regex : nullptr);
       SetLineFilter(&filter);
-      TKelReader r;
+      TKelReader r(f.context);
       ASSERT_TRUE(r.LoadScript("a.s", false));
       ASSERT_TRUE(r.SetReplacement(0, c.search, c.mode, c.replacement));
       ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
@@ -362,7 +363,7 @@ TEST(Reader, RegexModesNeedTheServiceAndFilterRunsFirst) {
 TEST(Reader, SaveBlockHasItsLayoutAndRestoresThePosition) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\1\n@@b\n\\2\n\\3 \\4\n");
-  TKelReader r;
+  TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("a.s", false));
   ASSERT_TRUE(r.AddReplacement("zz", "y", 2));
   r.SetEmptyLinePrefix("E");
@@ -410,7 +411,7 @@ TEST(Reader, SaveBlockHasItsLayoutAndRestoresThePosition) {
   }
   EXPECT_EQ(std::string(s.View()), expected);
 
-  TKelReader back;
+  TKelReader back(f.context);
   s.Seek(0);
   std::string error;
   ASSERT_TRUE(back.LoadFromStream(s, &error)) << error;
@@ -426,7 +427,7 @@ TEST(Reader, SaveBlockHasItsLayoutAndRestoresThePosition) {
   // Every cut of the stream is refused without touching anything outside it.
   for (size_t n = 0; n < b.size(); n += 7) {
     MemoryStream cut(std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(n)));
-    TKelReader c;
+    TKelReader c(f.context);
     EXPECT_FALSE(c.LoadFromStream(cut)) << n;
   }
 }

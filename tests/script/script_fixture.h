@@ -1,20 +1,22 @@
-// A game folder of loose script files for reader and interpreter tests: the
-// engine folder and the error log point at it while the fixture lives.
+// A game folder of loose script files for reader and interpreter tests, and
+// the storage and script parts of an engine whose file lookup reads it; the
+// error log points at it while the fixture lives.
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 #include "script/error_log.h"
-#include "storage/game_files.h"
+#include "script/script_context.h"
 
 namespace kel::test {
 
 class ScriptFolder {
  public:
   ScriptFolder() {
-    SetEngineFolder(dir_.path());
-    SetLooseScripts(true);
+    storage.files.SetEngineFolder(dir_.path());
+    storage.files.SetLooseScripts(true);
     SetErrorLogFolder(dir_.path());
     ClearLoggedErrors();
     SetErrorFlag(false);
@@ -22,9 +24,7 @@ class ScriptFolder {
   ~ScriptFolder() {
     ClearLoggedErrors();
     SetErrorFlag(false);
-    SetEngineFolder(".");
     SetErrorLogFolder(".");
-    SetLooseScripts(false);
   }
   // Writes a script given as UTF-8 source text, converted to CP932.
   void Script(std::string_view name, std::string_view utf8) const { dir_.Write(name, Sj(utf8)); }
@@ -34,6 +34,11 @@ class ScriptFolder {
 
  private:
   TempDir dir_;
+
+ public:
+  platform::DiskFileSystem disk;
+  StorageContext storage{disk};
+  ScriptContext context{storage};
 };
 
 }  // namespace kel::test

@@ -58,7 +58,7 @@ class ScriptRun {
   }
 
   ScriptFolder folder;
-  TKelScript script;
+  TKelScript script{folder.context};
 };
 
 }  // namespace kel::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 
 namespace kel {
 namespace {
@@ -48,11 +49,12 @@ TEST(MessageTable, FatalKeysSayWhatHappenedWithoutATable) {
 
 TEST(MessageTable, LoadsTheLooseFileOfTheGameFolder) {
   test::TempDir dir;
+  platform::DiskFileSystem disk;
   MessageTable t;
-  EXPECT_FALSE(t.LoadFromGameFolder(dir.path()));
+  EXPECT_FALSE(t.LoadFromGameFolder(disk, dir.path()));
   EXPECT_FALSE(t.loaded());
   dir.Write("gamedata/system/message.dat", "OK=Okay\r\n");
-  ASSERT_TRUE(t.LoadFromGameFolder(dir.path()));
+  ASSERT_TRUE(t.LoadFromGameFolder(disk, dir.path()));
   EXPECT_EQ(t.Get("ok"), "Okay");
 }
 

@@ -6,6 +6,7 @@
 
 #include "fixtures/pack_fixture.h"
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 #include "storage/file_pack.h"
 #include "storage/storage_error.h"
 #include "storage/storage_messages.h"
@@ -40,12 +41,13 @@ std::string Read(THashFilePack& p, std::string_view name) {
 }
 
 TEST(FilePack, EveryFlagCombinationReadsBack) {
+  platform::DiskFileSystem disk;
   for (bool compress : {false, true})
     for (bool scramble : {false, true})
       for (bool index : {false, true}) {
         TempDir dir;
         WritePackFile(dir.path() / "data0.pack", kMembers, {compress, scramble, index});
-        THashFilePack p(dir.path() / "data0", true);
+        THashFilePack p(disk, dir.path() / "data0", true);
         ASSERT_NE(p.Pack(), nullptr);
         EXPECT_EQ(p.Index() != nullptr, index);
         for (const auto& m : kMembers) {
@@ -63,36 +65,38 @@ TEST(FilePack, EveryFlagCombinationReadsBack) {
 }
 
 TEST(FilePack, IndexDecidesWhenPresent) {
+  platform::DiskFileSystem disk;
   TempDir dir;
   WritePackFile(dir.path() / "data1.pack", kMembers);
   // An index that lacks "seven.bin".
   std::vector<PackMember> fewer(kMembers.begin(), kMembers.end() - 1);
   test::WriteFileBytes(dir.path() / "data1.hash", WriteIndexToMemory(fewer).View());
-  THashFilePack p(dir.path() / "data1", false);
+  THashFilePack p(disk, dir.path() / "data1", false);
   EXPECT_TRUE(p.Pack()->Exists("seven.bin"));
   EXPECT_FALSE(p.Exists("seven.bin"));
   EXPECT_FALSE(p.Read("seven.bin").has_value());
   EXPECT_EQ(Read(p, "startup.s"), kMembers[0].bytes);
 
   // Neither file: nothing exists.
-  THashFilePack none(dir.path() / "data9", true);
+  THashFilePack none(disk, dir.path() / "data9", true);
   EXPECT_EQ(none.Pack(), nullptr);
   EXPECT_FALSE(none.Exists("startup.s"));
   EXPECT_FALSE(none.Read("startup.s").has_value());
 }
 
 TEST(FilePack, ChecksumVerification) {
+  platform::DiskFileSystem disk;
   for (bool compress : {false, true}) {
     TempDir dir;
     auto file = WritePackFile(dir.path() / "data0.pack", kMembers, {compress, false, false});
     std::string bytes = test::ReadFileBytes(file);
     // Damage one byte inside the whole 8-byte blocks of the big member.
-    TFilePack probe(file, false);
+    TFilePack probe(disk, file, false);
     int i = probe.IndexOf("bg\\sky.bmp");
     bytes[static_cast<size_t>(probe.Record(i).offset) + 9] ^= 0x5A;
     test::WriteFileBytes(file, bytes);
 
-    THashFilePack p(dir.path() / "data0", true);
+    THashFilePack p(disk, dir.path() / "data0", true);
     std::vector<std::string> reported;
     p.Pack()->OnChecksumError = [&](const std::string& n) { reported.push_back(n); };
     p.Pack()->Verify = true;
@@ -122,24 +126,26 @@ TEST(FilePack, ChecksumVerification) {
 }
 
 TEST(FilePack, FooterMagic) {
+  platform::DiskFileSystem disk;
   TempDir dir;
   auto file = WritePackFile(dir.path() / "a.pack", kMembers);
   std::string bytes = test::ReadFileBytes(file);
   size_t magic = bytes.size() - 28;
   std::memcpy(bytes.data() + magic, "FILEPACKVER1.0", 14);  // compared without regard to case
   test::WriteFileBytes(file, bytes);
-  EXPECT_EQ(TFilePack(file, true).Count(), kMembers.size());
+  EXPECT_EQ(TFilePack(disk, file, true).Count(), kMembers.size());
   bytes[magic] = 'x';
   test::WriteFileBytes(file, bytes);
-  TFilePack wrong(file, true);
+  TFilePack wrong(disk, file, true);
   EXPECT_EQ(wrong.Count(), 0u);
   EXPECT_FALSE(wrong.HasDirectory());
   test::WriteFileBytes(file, "tiny");
-  EXPECT_EQ(TFilePack(file, true).Count(), 0u);
-  EXPECT_EQ(TFilePack(dir.path() / "absent.pack", true).Count(), 0u);
+  EXPECT_EQ(TFilePack(disk, file, true).Count(), 0u);
+  EXPECT_EQ(TFilePack(disk, dir.path() / "absent.pack", true).Count(), 0u);
 }
 
 TEST(FilePack, DamagedDirectoryOrExtentsAreRefused) {
+  platform::DiskFileSystem disk;
   TempDir dir;
   auto file = WritePackFile(dir.path() / "data0.pack", kMembers);
   const std::string good = test::ReadFileBytes(file);
@@ -165,8 +171,8 @@ TEST(FilePack, DamagedDirectoryOrExtentsAreRefused) {
   };
   for (const auto& c : directory) {
     patch(c.at, c.value, c.n);
-    EXPECT_THROW(TFilePack(file, true), StorageError) << c.what;
-    EXPECT_THROW(THashFilePack(dir.path() / "data0", true), StorageError) << c.what;
+    EXPECT_THROW(TFilePack(disk, file, true), StorageError) << c.what;
+    EXPECT_THROW(THashFilePack(disk, dir.path() / "data0", true), StorageError) << c.what;
   }
 
   // A member whose extent leaves the file: the pack opens, that member fails
@@ -177,7 +183,7 @@ TEST(FilePack, DamagedDirectoryOrExtentsAreRefused) {
   // The first directory entry is "startup.s": Str16 name, then its record.
   size_t lengthField = static_cast<size_t>(dirOffset) + 2 + 9 + 8;
   patch(lengthField, &huge, 4);
-  THashFilePack p(dir.path() / "data0", true);
+  THashFilePack p(disk, dir.path() / "data0", true);
   try {
     p.Read("Startup.s");
     ADD_FAILURE();
@@ -188,9 +194,10 @@ TEST(FilePack, DamagedDirectoryOrExtentsAreRefused) {
 }
 
 TEST(FilePack, MembersReadWithoutKeepingTheFileOpen) {
+  platform::DiskFileSystem disk;
   TempDir dir;
   WritePackFile(dir.path() / "Data3.pack", kMembers, {true, true, true});
-  THashFilePack p(dir.path() / "Data3", false);
+  THashFilePack p(disk, dir.path() / "Data3", false);
   for (int round = 0; round < 3; ++round) EXPECT_EQ(Read(p, "seven.bin"), "1234567");
   EXPECT_FALSE(p.Pack()->ReadByIndex(-1).has_value());
   EXPECT_FALSE(p.Pack()->ReadByIndex(static_cast<int>(kMembers.size())).has_value());

@@ -5,7 +5,7 @@
 #include "fixtures/pack_fixture.h"
 #include "fixtures/temp_dir.h"
 #include "storage/game_files.h"
-#include "storage/storage_error.h"
+#include "platform/disk_file_system.h"
 
 namespace kel {
 namespace {
@@ -15,24 +15,17 @@ using test::WritePackFile;
 
 class GameFilesTest : public ::testing::Test {
  protected:
-  GameFilesTest() { SetEngineFolder(dir_.path()); }
-  ~GameFilesTest() override {
-    UnmountPacks();
-    ResetSearchFolders();
-    SetLooseScripts(false);
-    SetOnFileLoaded(nullptr);
-    SetOnPackError(nullptr);
-    SetMediaFolders({});
-    SetEngineFolder(".");
-  }
+  GameFilesTest() { files_.SetEngineFolder(dir_.path()); }
   void Pack(int n, const std::vector<PackMember>& members, test::PackOptions o = {}) {
     WritePackFile(dir_.path() / "GameData" / ("data" + std::to_string(n) + ".pack"), members, o);
   }
   std::string Open(std::string_view name) {
-    auto s = OpenGameFile(name);
+    auto s = files_.Open(name);
     return s ? std::string(s->View()) : "<none>";
   }
   TempDir dir_;
+  platform::DiskFileSystem disk_;
+  GameFiles files_{disk_};
 };
 
 TEST(NormalizeGamePath, Table) {
@@ -56,67 +49,67 @@ TEST(NormalizeGamePath, Table) {
 TEST_F(GameFilesTest, LaterPacksAndLooseFilesWin) {
   Pack(0, {{"same.txt", "pack0"}, {"only0.txt", "zero"}, {"startup.s", "packed script"}});
   Pack(3, {{"same.txt", "pack3"}});
-  ASSERT_EQ(CheckMountFile("GameData\\"), kMountNoFile);
-  ASSERT_TRUE(MountPacks("GameData\\"));
-  EXPECT_EQ(MountedPackCount(), 2);
+  ASSERT_EQ(files_.CheckMountFile("GameData\\"), kMountNoFile);
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
+  EXPECT_EQ(files_.MountedPackCount(), 2);
   EXPECT_EQ(Open("Same.TXT"), "pack3");
   EXPECT_EQ(Open("only0.txt"), "zero");
   dir_.Write("same.txt", "loose");
   EXPECT_EQ(Open("same.txt"), "loose");
-  EXPECT_EQ(ResolveGameFile("/same.txt"), "same.txt");
+  EXPECT_EQ(files_.Resolve("/same.txt"), "same.txt");
   // A loose script is ignored: the packed one is read.
   dir_.Write("Startup.s", "loose script");
   dir_.Write("other.s", "loose only");
   EXPECT_EQ(Open("Startup.s"), "packed script");
-  EXPECT_EQ(ResolveGameFile("other.s"), "");
+  EXPECT_EQ(files_.Resolve("other.s"), "");
   EXPECT_EQ(Open("other.s"), "<none>");
-  SetLooseScripts(true);
+  files_.SetLooseScripts(true);
   EXPECT_EQ(Open("Startup.s"), "loose script");
   EXPECT_EQ(Open("other.s"), "loose only");
   EXPECT_EQ(Open("missing.txt"), "<none>");
-  EXPECT_EQ(ResolveGameFile("missing.txt"), "");
+  EXPECT_EQ(files_.Resolve("missing.txt"), "");
 }
 
 TEST_F(GameFilesTest, SearchFolders) {
   Pack(0, {{"bg\\sky.png", "in bg"}, {"sky.png", "bare"}, {"cg\\face.png", "face"}});
-  ASSERT_TRUE(MountPacks("GameData"));
+  ASSERT_TRUE(files_.MountPacks("GameData"));
   EXPECT_EQ(Open("sky.png"), "bare");
-  EXPECT_TRUE(SetSearchFolder(0, "bg\\"));
-  EXPECT_EQ(ResolveGameFile("sky.png"), "bg\\sky.png");
+  EXPECT_TRUE(files_.SetSearchFolder(0, "bg\\"));
+  EXPECT_EQ(files_.Resolve("sky.png"), "bg\\sky.png");
   EXPECT_EQ(Open("sky.png"), "in bg");
-  EXPECT_TRUE(AddSearchFolder("cg\\"));
-  EXPECT_EQ(SearchFolders()[1], "cg\\");
+  EXPECT_TRUE(files_.AddSearchFolder("cg\\"));
+  EXPECT_EQ(files_.SearchFolders()[1], "cg\\");
   EXPECT_EQ(Open("face.png"), "face");
   // "root" is tried after slot 0 and 1.
-  EXPECT_EQ(ResolveGameFile("bg\\sky.png"), "bg\\sky.png");
-  ResetSearchFolders();
+  EXPECT_EQ(files_.Resolve("bg\\sky.png"), "bg\\sky.png");
+  files_.ResetSearchFolders();
   EXPECT_EQ(Open("face.png"), "<none>");
 }
 
 TEST_F(GameFilesTest, SearchFolderSlots) {
-  EXPECT_EQ(SearchFolders()[15], "root");
-  EXPECT_TRUE(AddSearchFolder("Bg\\"));
-  EXPECT_TRUE(AddSearchFolder("BG\\"));  // the same folder in another case reuses its slot
-  EXPECT_EQ(SearchFolders()[0], "BG\\");
-  EXPECT_TRUE(SearchFolders()[1].empty());
+  EXPECT_EQ(files_.SearchFolders()[15], "root");
+  EXPECT_TRUE(files_.AddSearchFolder("Bg\\"));
+  EXPECT_TRUE(files_.AddSearchFolder("BG\\"));  // the same folder in another case reuses its slot
+  EXPECT_EQ(files_.SearchFolders()[0], "BG\\");
+  EXPECT_TRUE(files_.SearchFolders()[1].empty());
   // "Root" matches slot 15 but never overwrites it.
-  EXPECT_TRUE(AddSearchFolder("Root"));
-  EXPECT_EQ(SearchFolders()[15], "root");
-  EXPECT_TRUE(SearchFolders()[1].empty());
-  for (int i = 1; i < 15; ++i) EXPECT_TRUE(AddSearchFolder("f" + std::to_string(i) + "\\"));
-  EXPECT_FALSE(AddSearchFolder("sixteenth\\"));
-  EXPECT_FALSE(SetSearchFolder(15, "x\\"));
-  EXPECT_FALSE(SetSearchFolder(-1, "x\\"));
-  EXPECT_TRUE(SetSearchFolder(14, "x\\"));
-  EXPECT_FALSE(RemoveSearchFolder("root"));
-  EXPECT_EQ(SearchFolders()[15], "root");
-  EXPECT_TRUE(RemoveSearchFolder("bg\\"));
-  EXPECT_TRUE(SearchFolders()[0].empty());
-  EXPECT_FALSE(RemoveSearchFolder("bg\\"));
-  auto saved = SearchFolders();
-  ResetSearchFolders();
-  RestoreSearchFolders(saved);
-  EXPECT_EQ(SearchFolders(), saved);
+  EXPECT_TRUE(files_.AddSearchFolder("Root"));
+  EXPECT_EQ(files_.SearchFolders()[15], "root");
+  EXPECT_TRUE(files_.SearchFolders()[1].empty());
+  for (int i = 1; i < 15; ++i) EXPECT_TRUE(files_.AddSearchFolder("f" + std::to_string(i) + "\\"));
+  EXPECT_FALSE(files_.AddSearchFolder("sixteenth\\"));
+  EXPECT_FALSE(files_.SetSearchFolder(15, "x\\"));
+  EXPECT_FALSE(files_.SetSearchFolder(-1, "x\\"));
+  EXPECT_TRUE(files_.SetSearchFolder(14, "x\\"));
+  EXPECT_FALSE(files_.RemoveSearchFolder("root"));
+  EXPECT_EQ(files_.SearchFolders()[15], "root");
+  EXPECT_TRUE(files_.RemoveSearchFolder("bg\\"));
+  EXPECT_TRUE(files_.SearchFolders()[0].empty());
+  EXPECT_FALSE(files_.RemoveSearchFolder("bg\\"));
+  auto saved = files_.SearchFolders();
+  files_.ResetSearchFolders();
+  files_.RestoreSearchFolders(saved);
+  EXPECT_EQ(files_.SearchFolders(), saved);
 }
 
 TEST_F(GameFilesTest, NamesNeverLeaveTheGameFolder) {
@@ -124,11 +117,11 @@ TEST_F(GameFilesTest, NamesNeverLeaveTheGameFolder) {
   outside.Write("secret.txt", "secret");
   dir_.Write("GameData/inside.txt", "inside");
   std::string up = "..\\" + outside.path().filename().string() + "\\secret.txt";
-  SetEngineFolder(dir_.path() / "GameData");
+  files_.SetEngineFolder(dir_.path() / "GameData");
   for (std::string name : {up, std::string("..\\..\\etc\\passwd"), std::string("a\\..\\inside.txt"),
                            std::string(".\\inside.txt"), std::string("C:\\inside.txt"),
                            std::string("c:inside.txt")}) {
-    EXPECT_EQ(ResolveGameFile(name), "") << name;
+    EXPECT_EQ(files_.Resolve(name), "") << name;
     EXPECT_EQ(Open(name), "<none>") << name;
   }
   // A leading separator only makes the name relative again.
@@ -138,10 +131,10 @@ TEST_F(GameFilesTest, NamesNeverLeaveTheGameFolder) {
 
 TEST_F(GameFilesTest, HooksAndVerification) {
   Pack(1, {{"a.txt", "0123456789abcdef"}, {"b.txt", "bbbbbbbb"}});
-  ASSERT_TRUE(MountPacks("GameData\\"));
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
   std::vector<std::string> loaded, failed;
-  SetOnFileLoaded([&](const std::string& n) { loaded.push_back(n); });
-  SetOnPackError([&](const std::string& n) { failed.push_back(n); });
+  files_.SetOnFileLoaded([&](const std::string& n) { loaded.push_back(n); });
+  files_.SetOnPackError([&](const std::string& n) { failed.push_back(n); });
   dir_.Write("Loose.TXT", "l");
   EXPECT_EQ(Open("Loose.TXT"), "l");
   EXPECT_EQ(Open("A.txt"), "0123456789abcdef");
@@ -154,7 +147,7 @@ TEST_F(GameFilesTest, HooksAndVerification) {
   bytes[2] ^= 1;
   test::WriteFileBytes(file, bytes);
   EXPECT_EQ(Open("a.txt"), "01\x33" "3456789abcdef");  // unverified: the damaged bytes
-  SetPackVerify(true);
+  files_.SetPackVerify(true);
   EXPECT_EQ(Open("a.txt"), "<none>");
   EXPECT_EQ(failed, std::vector<std::string>{"a.txt"});
   EXPECT_EQ(Open("b.txt"), "bbbbbbbb");
@@ -162,25 +155,22 @@ TEST_F(GameFilesTest, HooksAndVerification) {
 
 TEST_F(GameFilesTest, PackReadErrorsNameTheFile) {
   Pack(0, {{"big.bin", std::string(5000, 'z')}}, {true, false, false});
-  ASSERT_TRUE(MountPacks("GameData\\"));
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
   auto file = dir_.path() / "GameData" / "data0.pack";
   std::string bytes = test::ReadFileBytes(file);
   bytes[13] = '\x05';  // the pair table now runs past code 256
   test::WriteFileBytes(file, bytes);
-  try {
-    OpenGameFile("Big.bin");
-    ADD_FAILURE();
-  } catch (const StorageError& e) {
-    EXPECT_NE(std::string(e.what()).find("Big.bin"), std::string::npos);
-  }
+  GameFileRead r = files_.Open("Big.bin");
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("Big.bin"), std::string::npos) << r.error;
 }
 
 TEST_F(GameFilesTest, DamagedIndexFailsTheMount) {
   Pack(0, {{"a.txt", "a"}});
   dir_.Write("GameData/data0.hash", "not an index");
-  EXPECT_FALSE(MountPacks("GameData\\"));
-  EXPECT_EQ(MountedPackCount(), 0);
-  EXPECT_FALSE(MountPacks("NoSuchFolder\\"));
+  EXPECT_FALSE(files_.MountPacks("GameData\\"));
+  EXPECT_EQ(files_.MountedPackCount(), 0);
+  EXPECT_FALSE(files_.MountPacks("NoSuchFolder\\"));
 }
 
 TEST_F(GameFilesTest, MediaPacks) {
@@ -190,27 +180,91 @@ TEST_F(GameFilesTest, MediaPacks) {
   Pack(0, {{"shared.txt", "local"}});
   dir_.Write("GameData/mount.dat", "mount=disc\\\r\n2=true\r\n5=FALSE\r\n");
   // Not on any medium yet, with a mount folder: 3.
-  EXPECT_EQ(CheckMountFile("GameData\\"), kMountMissingMediaInFolder);
-  SetMediaFolders({medium.path()});
-  EXPECT_EQ(CheckMountFile("GameData\\"), kMountOk);
-  ASSERT_TRUE(MountPacks("GameData\\"));
-  EXPECT_EQ(MountedPackCount(), 2);
+  EXPECT_EQ(files_.CheckMountFile("GameData\\"), kMountMissingMediaInFolder);
+  files_.SetMediaFolders({medium.path()});
+  EXPECT_EQ(files_.CheckMountFile("GameData\\"), kMountOk);
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
+  EXPECT_EQ(files_.MountedPackCount(), 2);
   EXPECT_EQ(Open("voice\\v1.ogg"), "from disc");
   EXPECT_EQ(Open("shared.txt"), "local");  // any installed pack overrides a media pack
-  EXPECT_TRUE(FindOnCdDrives("DISC\\data2.pack").has_value());
+  EXPECT_TRUE(files_.FindOnCdDrives("DISC\\data2.pack").has_value());
 
   // Pack 2 installed locally: the medium is not looked for at all.
-  UnmountPacks();
-  SetMediaFolders({});
+  files_.UnmountPacks();
+  files_.SetMediaFolders({});
   Pack(2, {{"voice\\v1.ogg", "installed"}});
-  EXPECT_EQ(CheckMountFile("GameData\\"), kMountOk);
-  ASSERT_TRUE(MountPacks("GameData\\"));
+  EXPECT_EQ(files_.CheckMountFile("GameData\\"), kMountOk);
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
   EXPECT_EQ(Open("voice\\v1.ogg"), "installed");
 
   // An empty mount folder reports 2.
   std::filesystem::remove(dir_.path() / "GameData" / "data2.pack");
   dir_.Write("GameData/mount.dat", "mount=\r\n2=TRUE\r\n");
-  EXPECT_EQ(CheckMountFile("GameData\\"), kMountMissingMedia);
+  EXPECT_EQ(files_.CheckMountFile("GameData\\"), kMountMissingMedia);
+}
+
+
+// Archives held in memory stand in for packs: the same search folders,
+// priorities and failures, with no file on disk.
+TEST(GameFilesInMemory, MountedArchivesAreSearchedLikePacks) {
+  platform::DiskFileSystem disk;
+  GameFiles files(disk);  // no engine folder: nothing loose, nothing on disk
+  EXPECT_EQ(files.CheckMountFile("GameData\\"), kMountNoFile);
+  EXPECT_FALSE(files.MountPacks("GameData\\"));
+  auto low = std::make_unique<MemoryArchive>();
+  low->Add("Startup.s", "low script");
+  low->Add("bg/Sky.png", "sky");
+  low->AddDamaged("broken.txt", "damaged member");
+  auto high = std::make_unique<MemoryArchive>();
+  high->Add("STARTUP.S", "high script");
+  files.MountArchive(0, std::move(low));
+  files.MountArchive(5, std::move(high));
+  EXPECT_EQ(files.MountedPackCount(), 2);
+  std::vector<std::string> loaded;
+  files.SetOnFileLoaded([&](const std::string& n) { loaded.push_back(n); });
+  auto read = [&](std::string_view name) {
+    auto f = files.Open(name);
+    return f ? std::string(f->View()) : f.failed() ? "error:" + f.error : "<none>";
+  };
+  EXPECT_EQ(read("startup.s"), "high script");  // a script from an archive needs no loose scripts
+  EXPECT_EQ(read("sky.png"), "<none>");
+  ASSERT_TRUE(files.AddSearchFolder("BG\\"));
+  EXPECT_EQ(files.Resolve("sky.png"), "BG\\sky.png");
+  EXPECT_EQ(read("sky.png"), "sky");
+  EXPECT_EQ(read("broken.txt"), "error:damaged member");
+  EXPECT_EQ(read("..\\startup.s"), "<none>");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"startup.s", "bg\\sky.png", "broken.txt"}));
+  files.MountArchive(5, nullptr);
+  EXPECT_EQ(read("startup.s"), "low script");
+  files.UnmountPacks();
+  EXPECT_EQ(read("startup.s"), "<none>");
+}
+
+TEST(GameFilesInMemory, ALooseArchiveFollowsTheLooseScriptRule) {
+  platform::DiskFileSystem disk;
+  GameFiles files(disk);
+  auto loose = std::make_unique<MemoryArchive>();
+  loose->Add("a.s", "script");
+  loose->Add("a.txt", "text");
+  files.SetLooseArchive(std::move(loose));
+  EXPECT_EQ(files.Resolve("a.txt"), "a.txt");
+  EXPECT_EQ(files.Resolve("a.s"), "");
+  files.SetLooseScripts(true);
+  ASSERT_TRUE(files.Open("A.S"));
+  EXPECT_EQ(files.Open("A.S")->View(), "script");
+}
+
+TEST(GameFilesInMemory, TwoLookupsKeepTheirOwnState) {
+  platform::DiskFileSystem disk;
+  GameFiles one(disk), two(disk);
+  auto a = std::make_unique<MemoryArchive>();
+  a->Add("x\\f.txt", "one");
+  one.MountArchive(0, std::move(a));
+  ASSERT_TRUE(one.AddSearchFolder("x\\"));
+  EXPECT_EQ(one.Resolve("f.txt"), "x\\f.txt");
+  EXPECT_EQ(two.Resolve("f.txt"), "");
+  EXPECT_TRUE(two.SearchFolders()[0].empty());
+  EXPECT_EQ(two.MountedPackCount(), 0);
 }
 
 }  // namespace

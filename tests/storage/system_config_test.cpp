@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/temp_dir.h"
+#include "platform/disk_file_system.h"
 #include "platform/secret_store.h"
 #include "storage/key_value.h"
 #include "storage/system_config.h"
@@ -117,6 +118,7 @@ class PlayerFileTest : public ::testing::Test {
   PlayerFileTest() : secrets_(platform::MakeFileSecretStore(dir_.path() / "keys" / "secrets")) {}
   std::filesystem::path File() const { return dir_.path() / "config.txt"; }
   TempDir dir_;
+  platform::DiskFileSystem disk_;
   std::unique_ptr<platform::SecretStore> secrets_;
 };
 
@@ -125,7 +127,7 @@ TEST_F(PlayerFileTest, SaveKeepsOtherLinesAndLeavesBak) {
                           "// a comment line\r\nActorMute[4]=1\r\n";
   dir_.Write("config.txt", old);
   TSystemData r;
-  LoadPlayerSettings(r, File(), secrets_.get());
+  LoadPlayerSettings(disk_, r, File(), secrets_.get());
   EXPECT_EQ(r.FullScreen, 1);
   EXPECT_EQ(r.ActorVolume[3], 100);
   EXPECT_EQ(r.ActorMute[4], 1);
@@ -134,7 +136,7 @@ TEST_F(PlayerFileTest, SaveKeepsOtherLinesAndLeavesBak) {
   r.ActorMute[4] = 0;
   r.ActorVolume[7] = 10;
   r.TCPProxyHost = "";
-  ASSERT_TRUE(SavePlayerSettings(r, File(), secrets_.get()));
+  ASSERT_TRUE(SavePlayerSettings(disk_, r, File(), secrets_.get()));
   EXPECT_EQ(dir_.Read("config.txt.bak"), old);
   std::string now = dir_.Read("config.txt");
   EXPECT_EQ(now.rfind("MyOwnKey=keep me\r\nFullScreen=0\r\n// a comment line\r\n", 0), 0u) << now;
@@ -146,7 +148,7 @@ TEST_F(PlayerFileTest, SaveKeepsOtherLinesAndLeavesBak) {
   EXPECT_NE(now.find("MessageSpeed=20\r\n"), std::string::npos);  // read as missing: 20
 
   TSystemData back;
-  LoadPlayerSettings(back, File(), secrets_.get());
+  LoadPlayerSettings(disk_, back, File(), secrets_.get());
   EXPECT_EQ(back.TCPProxyHost, "");
   EXPECT_EQ(back.ActorVolume[7], 10);
   EXPECT_EQ(back.ActorVolume[3], 255);
@@ -155,14 +157,14 @@ TEST_F(PlayerFileTest, SaveKeepsOtherLinesAndLeavesBak) {
 
 TEST_F(PlayerFileTest, AllDefaultVoicesWriteNoActorLines) {
   TSystemData r;
-  ASSERT_TRUE(SavePlayerSettings(r, File(), secrets_.get()));
+  ASSERT_TRUE(SavePlayerSettings(disk_, r, File(), secrets_.get()));
   EXPECT_FALSE(dir_.Exists("config.txt.bak"));
   std::string now = dir_.Read("config.txt");
   EXPECT_EQ(now.find("Actor"), std::string::npos);
   // No file at all leaves the record as it was.
   TSystemData untouched;
   untouched.MessageSpeed = 3;
-  LoadPlayerSettings(untouched, dir_.path() / "missing.txt", secrets_.get());
+  LoadPlayerSettings(disk_, untouched, dir_.path() / "missing.txt", secrets_.get());
   EXPECT_EQ(untouched.MessageSpeed, 3);
 }
 
@@ -170,30 +172,30 @@ TEST_F(PlayerFileTest, ProxyPasswordNeverInTheClear) {
   TSystemData r;
   r.TCPPassWord = "hunter2";
   r.TCPUserName = "me";
-  ASSERT_TRUE(SavePlayerSettings(r, File(), secrets_.get()));
+  ASSERT_TRUE(SavePlayerSettings(disk_, r, File(), secrets_.get()));
   std::string now = dir_.Read("config.txt");
   EXPECT_EQ(now.find("hunter2"), std::string::npos);
   EXPECT_NE(now.find("TCPPassWord=" + std::string(kSecretMarker)), std::string::npos);
   EXPECT_EQ(dir_.Read("keys/secrets").find("hunter2"), std::string::npos);
   TSystemData back;
-  LoadPlayerSettings(back, File(), secrets_.get());
+  LoadPlayerSettings(disk_, back, File(), secrets_.get());
   EXPECT_EQ(back.TCPPassWord, "hunter2");
   EXPECT_EQ(back.TCPUserName, "me");
 
   // A plain value of an older file is still read, and moved to the store on save.
   dir_.Write("config.txt", "TCPPassWord=plain old\r\n");
   TSystemData legacy;
-  LoadPlayerSettings(legacy, File(), secrets_.get());
+  LoadPlayerSettings(disk_, legacy, File(), secrets_.get());
   EXPECT_EQ(legacy.TCPPassWord, "plain old");
-  ASSERT_TRUE(SavePlayerSettings(legacy, File(), secrets_.get()));
+  ASSERT_TRUE(SavePlayerSettings(disk_, legacy, File(), secrets_.get()));
   EXPECT_EQ(dir_.Read("config.txt").find("plain old"), std::string::npos);
   TSystemData again;
-  LoadPlayerSettings(again, File(), secrets_.get());
+  LoadPlayerSettings(disk_, again, File(), secrets_.get());
   EXPECT_EQ(again.TCPPassWord, "plain old");
 
   // Clearing the password removes it from the store.
   again.TCPPassWord.clear();
-  ASSERT_TRUE(SavePlayerSettings(again, File(), secrets_.get()));
+  ASSERT_TRUE(SavePlayerSettings(disk_, again, File(), secrets_.get()));
   EXPECT_NE(dir_.Read("config.txt").find("TCPPassWord=none"), std::string::npos);
   std::filesystem::path id = std::filesystem::absolute(File()).lexically_normal();
   EXPECT_FALSE(secrets_->Lookup("TCPPassWord:" + id.string()).has_value());
@@ -219,7 +221,7 @@ TEST_F(PlayerFileTest, ThePasswordMovedToTheStoreLeavesNoCopyInTheBak) {
     dir_.Write("config.txt", c.old);
     TSystemData r;
     r.TCPPassWord = c.password;
-    ASSERT_TRUE(SavePlayerSettings(r, File(), secrets_.get()));
+    ASSERT_TRUE(SavePlayerSettings(disk_, r, File(), secrets_.get()));
     EXPECT_EQ(dir_.Read("config.txt.bak"), c.bak);
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) {
       if (!e.is_regular_file() || e.path().parent_path().filename() == "keys") continue;
@@ -228,14 +230,14 @@ TEST_F(PlayerFileTest, ThePasswordMovedToTheStoreLeavesNoCopyInTheBak) {
           << e.path();
     }
     TSystemData back;
-    LoadPlayerSettings(back, File(), secrets_.get());
+    LoadPlayerSettings(disk_, back, File(), secrets_.get());
     EXPECT_EQ(back.TCPPassWord, c.password);
   }
 }
 
 TEST_F(PlayerFileTest, UnwritableFileReportsFailure) {
   TSystemData r;
-  EXPECT_FALSE(SavePlayerSettings(r, dir_.path() / "no" / "folder" / "config.txt",
+  EXPECT_FALSE(SavePlayerSettings(disk_, r, dir_.path() / "no" / "folder" / "config.txt",
                                   secrets_.get()));
 }
 

@@ -56,9 +56,10 @@ std::vector<uint8_t> MakeWavFile(std::span<const int16_t> samples, int rate, int
   return out;
 }
 
-bool HeadlessAudioOut::WriteWav(const std::filesystem::path& file, std::string* error) const {
+bool HeadlessAudioOut::WriteWav(FileSystem& fs, const std::filesystem::path& file,
+                                std::string* error) const {
   std::vector<uint8_t> bytes = MakeWavFile(captured_, kAudioRate, kAudioChannels);
-  if (!DiskFileSystem().WriteFileAtomic(file, bytes)) {
+  if (!fs.WriteFileAtomic(file, bytes)) {
     if (error) *error = "cannot write " + file.string();
     return false;
   }

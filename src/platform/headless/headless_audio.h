@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio_out.h"
+#include "platform/file_system.h"
 
 namespace kel::platform {
 
@@ -42,7 +43,7 @@ class HeadlessAudioOut final : public AudioOut {
 
   // Writes the captured samples as a 44100 Hz 16-bit stereo PCM WAV file
   // (replaced atomically). False with a reason in error on failure.
-  bool WriteWav(const std::filesystem::path& file, std::string* error) const;
+  bool WriteWav(FileSystem& fs, const std::filesystem::path& file, std::string* error) const;
 
  private:
   AudioRenderer* renderer_ = nullptr;
