@@ -308,9 +308,10 @@ std::string TKelReader::TransformLine(std::string text) const {
   // Every macro name starts with "%%%": without one, no macro can match.
   if (text.find("%%%") != std::string::npos) {
     for (const auto& m : macros_) {
-      auto replaced = ReplaceAllNoCase(text, m.name, m.value, kMaxTextBytes);
+      uint64_t length = 0;
+      auto replaced = ReplaceAllNoCase(text, m.name, m.value, kMaxTextBytes, &length);
       if (!replaced) {
-        LineTooLong(text.size() + m.value.size());
+        LineTooLong(length);
         return {};
       }
       text = std::move(*replaced);
@@ -337,8 +338,9 @@ bool TKelReader::ApplyReplacements(std::string& line) const {
     if (r.Search.empty()) continue;
     switch (r.Mode) {
       case 0: {
-        auto replaced = ReplaceAllNoCase(text, r.Search, r.Replacement, kMaxTextBytes);
-        if (!replaced) return LineTooLong(text.size() + r.Replacement.size());
+        uint64_t length = 0;
+        auto replaced = ReplaceAllNoCase(text, r.Search, r.Replacement, kMaxTextBytes, &length);
+        if (!replaced) return LineTooLong(length);
         text = std::move(*replaced);
         break;
       }

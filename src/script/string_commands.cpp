@@ -6,10 +6,12 @@
 
 #include "script/command_code.h"
 #include "script/command_groups.h"
+#include "script/error_log.h"
 #include "script/interpreter.h"
 #include "script/regex_service.h"
 #include "script/script_format.h"
 #include "script/text_utils.h"
+#include "script/value.h"
 #include "script/value_text.h"
 #include "storage/game_files.h"
 #include "storage/scramble.h"
@@ -35,7 +37,14 @@ void Rep(TKelScript& s, const TWordBuf& w) {
   const std::string text = ArgText(s, w, 1);
   const std::string old = ArgText(s, w, 2);
   const std::string replacement = ArgText(s, w, 3);
-  s.SetResultStr(ReplaceAllNoCase(text, old, replacement));
+  uint64_t length = 0;
+  auto replaced = ReplaceAllNoCase(text, old, replacement, kMaxTextBytes, &length);
+  if (!replaced) {
+    ReportError("\\rep:" + TextTooLongMessage(length));
+    s.SetResultStr({});
+    return;
+  }
+  s.SetResultStr(std::move(*replaced));
 }
 
 void Pos(TKelScript& s, const TWordBuf& w) {

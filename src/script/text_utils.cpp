@@ -196,19 +196,33 @@ std::string ReplaceAllNoCase(std::string_view s, std::string_view search,
 }
 
 std::optional<std::string> ReplaceAllNoCase(std::string_view s, std::string_view search,
-                                            std::string_view replacement, size_t maxBytes) {
-  if (search.empty()) {
-    if (s.size() > maxBytes) return std::nullopt;
-    return std::string(s);
+                                            std::string_view replacement, size_t maxBytes,
+                                            uint64_t* length) {
+  // The result's length first, so that nothing longer than maxBytes is built.
+  uint64_t matches = 0;
+  if (!search.empty()) {
+    for (size_t i = 0; i < s.size();) {
+      const bool match = MatchesAtNoCase(s, i, search);
+      matches += match;
+      i += match ? search.size() : CharLength(s, i);
+    }
   }
+  const uint64_t total = s.size() - matches * search.size() + matches * replacement.size();
+  if (total > maxBytes) {
+    if (length) *length = total;
+    return std::nullopt;
+  }
+  if (matches == 0) return std::string(s);
   std::string out;
-  out.reserve(std::min(s.size(), maxBytes));
+  out.reserve(static_cast<size_t>(total));
   for (size_t i = 0; i < s.size();) {
-    const bool match = MatchesAtNoCase(s, i, search);
-    const size_t len = match ? search.size() : CharLength(s, i);
-    const std::string_view piece = match ? replacement : s.substr(i, len);
-    if (piece.size() > maxBytes - out.size()) return std::nullopt;
-    out.append(piece);
+    if (MatchesAtNoCase(s, i, search)) {
+      out.append(replacement);
+      i += search.size();
+      continue;
+    }
+    const size_t len = CharLength(s, i);
+    out.append(s.substr(i, len));
     i += len;
   }
   return out;

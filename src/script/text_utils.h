@@ -68,9 +68,10 @@ bool NotAtLineStart(std::string_view ch);
 std::string ReplaceAllNoCase(std::string_view s, std::string_view search,
                              std::string_view replacement);
 // The same, or none when the result would be longer than maxBytes (nothing
-// longer is ever built).
+// longer is ever built); then length, when given, receives its length.
 std::optional<std::string> ReplaceAllNoCase(std::string_view s, std::string_view search,
-                                            std::string_view replacement, size_t maxBytes);
+                                            std::string_view replacement, size_t maxBytes,
+                                            uint64_t* length = nullptr);
 
 // Byte offset of the first occurrence of part in s that starts on a character
 // boundary, compared exactly; npos when none or part is empty.

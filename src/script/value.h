@@ -30,8 +30,7 @@ struct TReturnValue {
 // whose result would be longer fails with a script error (TextTooLongMessage)
 // instead of taking the machine's memory.
 inline constexpr size_t kMaxTextBytes = size_t{16} << 20;
-// "文字列が長すぎます：" and the length the result would have reached (at
-// least).
+// "文字列が長すぎます：" and the length the result would have had.
 std::string TextTooLongMessage(uint64_t bytes);
 
 // Decimal form of a 32-bit integer.

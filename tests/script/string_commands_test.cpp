@@ -50,6 +50,20 @@ TEST(StringCommands, SearchAndReplace) {
   });
 }
 
+// A replacement whose result would pass the text limit fails with a message
+// and leaves ResultStr empty; one just within it is made.
+TEST(StringCommands, RepStopsAtTheTextLimit) {
+  std::string body = "@@TOP\n\\gvar,str,a,b\n\\cal,a=\"abcdefgh\"\n";  // one "a" in 8 bytes
+  for (int i = 0; i < 20; ++i) body += "\\cal,a=a+a\n";                     // 8 MiB
+  body += "\\rep,a,\"a\",\"012345678\"\n\\cal,b=ResultStr\n";              // 16 MiB
+  body += "\\rep,a,\"a\",\"0123456789\"\n";                                  // 16 MiB + 1 MiB
+  ScriptRun run(body);
+  run.Run();
+  EXPECT_EQ(run.Var("b").TextValue.size(), kMaxTextBytes);
+  EXPECT_EQ(run.Str("ResultStr"), "");
+  EXPECT_EQ(ScriptRun::Messages(), List{"\\rep:文字列が長すぎます：17825792"});
+}
+
 TEST(StringCommands, CutTrimAndCode) {
   RunCommandCases({
       {"copy from 0", "\\copy,\"abcdef\",0,2", "ResultStr", "ab"},
