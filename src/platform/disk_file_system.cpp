@@ -204,6 +204,9 @@ std::optional<fs::path> DiskFileSystem::Find(const fs::path& root, std::string_v
     if (part == "." || part == "..") return std::nullopt;
     std::string utf8;
     if (!Cp932ToUtf8(part, utf8)) utf8 = part;  // fall back to the raw bytes
+    // A "/" after a lead byte is not CP932: in the raw bytes it would split
+    // the component on the disk (and "\x81/.." climb a folder).
+    if (utf8.find('/') != std::string::npos) return std::nullopt;
     fs::path exact = cur / utf8;
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) {

@@ -43,7 +43,8 @@ class FileSystem {
   // disk's UTF-8 (the raw bytes when it is not valid CP932) and matched
   // exactly first, then with ASCII case folded against a cached listing of
   // the folder (the first match in byte order wins). Names with "." or ".."
-  // components or NUL bytes find nothing. Empty when there is none.
+  // components, NUL bytes, or a "/" after a lead byte find nothing. Empty
+  // when there is none.
   virtual std::optional<std::filesystem::path> FindFile(const std::filesystem::path& root,
                                                         std::string_view gameName) = 0;
   // The same for a folder.

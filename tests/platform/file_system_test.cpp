@@ -31,6 +31,7 @@ TEST(FileSystem, FindsGameNamesComponentByComponent) {
   dir.Write("bg/\x8B\xF3raw.png", "r");  // a name that is not UTF-8 on disk
   dir.Write("Mixed/a.txt", "1");
   dir.Write("mixed/a.txt", "2");
+  dir.Write("\x81/d.txt", "lone lead byte");  // a folder named by one lead byte
   struct {
     std::string name, expected;
   } cases[] = {
@@ -47,6 +48,9 @@ TEST(FileSystem, FindsGameNamesComponentByComponent) {
       {"GameData\\..\\GameData\\System\\etc\\Game.dat", "<none>"},
       {"GameData\\.\\System\\etc\\Game.dat", "<none>"},
       {std::string("bg\\a\0b", 6), "<none>"},
+      // A "/" after a lead byte is no separator, nor a way up a folder.
+      {"\x81/..\\GameData\\System\\etc\\Game.dat", "<none>"},
+      {"\x81/d.txt", "<none>"},
       {"", "<none>"},
       {"nothing.txt", "<none>"},
   };
