@@ -13,6 +13,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DKEL_LIBFUZZER=ON -DKEL_BUILD_TESTS=OFF -DKEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz
 mkdir -p build-fuzz/corpus build-fuzz/crashes build-fuzz/logs
+# Undefined behaviour is a failure like a crash, with its stack.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 run_one() {
   local target=$1 seconds=$2 name=${1#fuzz_}
   local seeds=tests/fuzz_corpus/$name

@@ -1,5 +1,6 @@
 #include "tools/member_names.h"
 
+#include <map>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -66,6 +67,19 @@ std::optional<std::filesystem::path> DiskPathOf(std::string_view member) {
     out /= utf8;
   }
   return out;
+}
+
+std::vector<UnpackTarget> UnpackTargets(std::span<const std::string> names) {
+  std::vector<UnpackTarget> targets(names.size());
+  std::map<std::filesystem::path, size_t> first;
+  for (size_t i = 0; i < names.size(); ++i) {
+    UnpackTarget& t = targets[i];
+    t.path = DiskPathOf(names[i]).value_or(std::filesystem::path());
+    if (t.path.empty()) continue;
+    auto [at, added] = first.emplace(t.path, i);
+    if (!added) t.sameAs = at->second;
+  }
+  return targets;
 }
 
 std::string Printable(std::string_view member) {

@@ -2,8 +2,10 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel::tools {
 
@@ -17,6 +19,19 @@ std::optional<std::string> MemberNameOf(const std::filesystem::path& rel);
 // (absolute, a drive letter, an empty, "." or ".." component, a "/", ":" or
 // NUL byte, also as the second byte of a double-byte character).
 std::optional<std::filesystem::path> DiskPathOf(std::string_view member);
+
+// Where kel unpack puts a member: its disk path relative to the folder
+// unpacked to, or why it is refused: no path (DiskPathOf gives none), or an
+// earlier member (sameAs, its index) already lands on that path, where one
+// would silently replace the other.
+struct UnpackTarget {
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::filesystem::path path;
+  size_t sameAs = kNone;
+  bool Refused() const { return path.empty() || sameAs != kNone; }
+};
+// The targets of a pack's member names, in directory order.
+std::vector<UnpackTarget> UnpackTargets(std::span<const std::string> names);
 
 // A member name for the terminal (CP932 to UTF-8; undecodable bytes shown as
 // U+FFFD).

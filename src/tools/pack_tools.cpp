@@ -169,18 +169,6 @@ std::unique_ptr<TFilePack> OpenPack(platform::FileSystem& disk, const fs::path& 
   }
 }
 
-// Why kel unpack refuses member i with disk path p (empty when its name has
-// none): the name cannot be a disk name inside dir, or it lands on the file
-// of an earlier member (one would silently replace the other). Empty when it
-// is unpacked; first maps each disk path to the first member unpacked there.
-std::string UnpackRefusal(const TFilePack& pack, size_t i, const fs::path& p, const fs::path& dir,
-                          std::map<fs::path, size_t>& first) {
-  if (p.empty()) return "its name would write outside " + dir.string();
-  auto [at, added] = first.emplace(p, i);
-  if (!added) return "it would unpack onto the same file as " + Printable(pack.Name(at->second));
-  return {};
-}
-
 }  // namespace
 
 int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
@@ -188,15 +176,18 @@ int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
   platform::DiskFileSystem disk;
   auto pack = OpenPack(disk, packFile, "unpack", err);
   if (!pack) return 2;
-  std::vector<fs::path> paths;
-  std::map<fs::path, size_t> first;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < pack->Count(); ++i) names.push_back(pack->Name(i));
+  const std::vector<UnpackTarget> targets = UnpackTargets(names);
   bool refused = false;
-  for (size_t i = 0; i < pack->Count(); ++i) {
-    paths.push_back(DiskPathOf(pack->Name(i)).value_or(fs::path()));
-    if (std::string why = UnpackRefusal(*pack, i, paths.back(), dir, first); !why.empty()) {
-      err << "kel unpack: refused member " << Printable(pack->Name(i)) << ": " << why << "\n";
-      refused = true;
-    }
+  for (size_t i = 0; i < targets.size(); ++i) {
+    if (!targets[i].Refused()) continue;
+    err << "kel unpack: refused member " << Printable(names[i]) << ": ";
+    if (targets[i].path.empty())
+      err << "its name would write outside " << dir.string() << "\n";
+    else
+      err << "it would unpack onto the same file as " << Printable(names[targets[i].sameAs]) << "\n";
+    refused = true;
   }
   if (refused) return 2;
   pack->Verify = true;
@@ -208,7 +199,7 @@ int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
       pack->OnChecksumError = [&](const std::string&) { bad = true; };
       auto bytes = pack->ReadByIndex(static_cast<int>(i));
       if (!bytes || bad) throw StorageError("checksum mismatch");
-      fs::path target = dir / paths[i];
+      fs::path target = dir / targets[i].path;
       std::error_code ec;
       fs::create_directories(target.parent_path(), ec);
       if (!disk.WriteFileAtomic(target, bytes->Bytes())) {
