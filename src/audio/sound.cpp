@@ -1,8 +1,5 @@
 #include "audio/sound.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace kel {
 
 TSound::TSound(AudioContext& context, SoundDevice& device, int64_t streamLength)
@@ -40,13 +37,6 @@ void TSound::ApplyDeferred() {
 void TSound::ClearAll() {
   effects_.ClearAll();
   streams_.ClearAll();
-}
-
-bool TSound::StreamPlaying(int channel) const { return streams_.GetState(channel) >= 2; }
-
-int32_t TSound::StreamPositionMs(int channel) const {
-  const double s = streams_.GetPosition(channel);
-  return static_cast<int32_t>(std::lround(std::clamp(s, 0.0, 2147483.0) * 1000.0));
 }
 
 void TSound::SaveToStream(MemoryStream& out) {

@@ -8,7 +8,6 @@
 #include "audio/dsound.h"
 #include "audio/sound_device.h"
 #include "audio/ssound.h"
-#include "script/script_members.h"
 #include "storage/memory_stream.h"
 
 namespace kel {
@@ -21,8 +20,9 @@ struct VolumeSettings {
   int64_t se = 255, mulSe = 256;
 };
 
-// The interpreter holds it as its ScriptSound (shared, not owned).
-class TSound final : public ScriptSound {
+// The script side reaches it through adapters of its own (objects/
+// sound_channels.h); the audio subsystem knows nothing of scripts.
+class TSound final {
  public:
   TSound(AudioContext& context, SoundDevice& device, int64_t streamLength);
 
@@ -40,17 +40,9 @@ class TSound final : public ScriptSound {
   void ApplyVolumeSettings(const VolumeSettings& s);
   // Leaves deferred mode, then both families apply what was asked of them
   // while it was on.
-  void ApplyDeferred() override;
+  void ApplyDeferred();
   // Stops and empties every channel (shutdown, reset).
   void ClearAll();
-
-  // ---- ScriptSound ----
-  void ResetChannels() override { ClearAll(); }
-  // A stream channel playing once or looping.
-  bool StreamPlaying(int channel) const override;
-  // The position heard on a stream channel, in milliseconds.
-  int32_t StreamPositionMs(int channel) const override;
-  int StreamChannelCount() const override { return TSSound::kChannels; }
 
   void SaveToStream(MemoryStream& out);
   // False when the stream ends early or a record is damaged; whatever could

@@ -98,14 +98,24 @@ bool TKelObjectDataButton::HitTest(int32_t inputMask, int32_t x, int32_t y) {
 
 // ---- Sound objects ----
 
-std::string TKelObjectDataSoundBase::Describe() const {
-  return Channels ? Channels->Describe(ChannelOfName(Name)) : std::string();
+ObjectSoundChannels& NoSoundChannels() {
+  static ObjectSoundChannels none;  // stateless: every operation is neutral
+  return none;
 }
 
+TKelObjectDataSoundBase::TKelObjectDataSoundBase(std::string name, uint8_t kind,
+                                                 ObjectSoundChannels* channels)
+    : TKelObjectDataCustom(std::move(name), kind),
+      Channels(channels ? *channels : NoSoundChannels()) {}
+
+std::string TKelObjectDataSoundBase::Describe() const {
+  return Channels.Describe(ChannelOfName(Name));
+}
+
+// Objects of one kind stand for channels of one family.
 bool TKelObjectDataSoundBase::SwapContent(TKelObjectDataCustom& other) {
-  auto* o = dynamic_cast<TKelObjectDataSoundBase*>(&other);
-  if (!o || o->Kind != Kind || !Channels) return false;
-  return Channels->Swap(ChannelOfName(Name), ChannelOfName(o->Name));
+  if (other.Kind != Kind) return false;
+  return Channels.Swap(ChannelOfName(Name), ChannelOfName(other.Name));
 }
 
 // ---- File objects ----

@@ -45,6 +45,8 @@ class TKelObjectDataCustom {
   // Exchanges what this object owns with other, an object of the same kind;
   // the names stay. False for kinds without such contents.
   virtual bool SwapContent(TKelObjectDataCustom& other);
+  // The channel family a sound object stands for; null for other kinds.
+  virtual ObjectSoundChannels* SoundChannels() { return nullptr; }
 
   int32_t OffsetX = 0;  // camera offset, copied in before each Update
   int32_t OffsetY = 0;
@@ -123,13 +125,17 @@ class TKelObjectDataSysButton final : public TKelObjectDataButton {
 // subsystem.
 class TKelObjectDataSoundBase : public TKelObjectDataCustom {
  public:
-  TKelObjectDataSoundBase(std::string name, uint8_t kind, ObjectSoundChannels* channels)
-      : TKelObjectDataCustom(std::move(name), kind), Channels(channels) {}
+  // Null channels: the family of a game without sound (NoSoundChannels).
+  TKelObjectDataSoundBase(std::string name, uint8_t kind, ObjectSoundChannels* channels);
   std::string Describe() const override;
   bool SwapContent(TKelObjectDataCustom& other) override;
+  ObjectSoundChannels* SoundChannels() override { return &Channels; }
 
-  ObjectSoundChannels* const Channels;
+  ObjectSoundChannels& Channels;
 };
+
+// The channel family without channels (ObjectSoundChannels' neutral answers).
+ObjectSoundChannels& NoSoundChannels();
 
 class TKelObjectDataSound final : public TKelObjectDataSoundBase {
  public:

@@ -3,11 +3,14 @@
 // two sound channel families that sound objects stand for, and the file
 // lookup of file objects. The graphics
 // and audio subsystems provide them; any of them may be absent (objects then
-// hold no layer, sound objects describe nothing and cannot be swapped).
+// hold no layer; sound objects stand for a channel of no family: they describe
+// nothing, cannot be swapped and their commands do nothing).
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "storage/record_io.h"
 
@@ -58,15 +61,71 @@ class ObjectLayerFactory {
   virtual std::unique_ptr<ObjectLayer> MakeLayer(uint8_t kind) = 0;
 };
 
-// One family of sound channels (stream or buffered), as sound objects see it.
+// One family of sound channels (stream or effect) as sound objects see it:
+// every operation their commands use, by channel number. A channel outside
+// 0 .. Count() - 1 is ignored and answers neutrally, and so does an operation
+// the family lacks (effect channels have no fade, group change, seek, silence
+// skip or equaliser; only they share a current group volume). This base
+// class itself is the family of a game without sound: no channels, every
+// command a no-op.
 class ObjectSoundChannels {
  public:
   virtual ~ObjectSoundChannels() = default;
-  virtual int Count() const = 0;
+  virtual int Count() const { return 0; }
+  // False when the file does not resolve or cannot be decoded (the channel
+  // tells which way it was left).
+  virtual bool Load(int channel, std::string_view file, int group) {
+    (void)channel, (void)file, (void)group;
+    return true;
+  }
+  virtual void Play(int channel, bool loop) { (void)channel, (void)loop; }
+  virtual void Stop(int channel) { (void)channel; }
+  virtual void Clear(int channel) { (void)channel; }
+  // Stream channels fade to the volume over fadeMs; effect channels keep it
+  // for their next start.
+  virtual void SetVolume(int channel, int volume, int fadeMs) {
+    (void)channel, (void)volume, (void)fadeMs;
+  }
+  // 0–255; 255 for a channel that does not exist.
+  virtual int GetVolume(int channel) const {
+    (void)channel;
+    return 255;
+  }
+  // 0 nothing loaded, 1 stopped, 2 playing once, 3 looping.
+  virtual int GetState(int channel) const {
+    (void)channel;
+    return 0;
+  }
+  virtual std::string GetFileName(int channel) const {
+    (void)channel;
+    return {};
+  }
   // Exchanges the two channels' contents; false when either is out of range.
-  virtual bool Swap(int a, int b) = 0;
+  virtual bool Swap(int a, int b) {
+    (void)a, (void)b;
+    return false;
+  }
   // "file(%s)state(%d)vol(%d)type(%d)" of the channel; empty when out of range.
-  virtual std::string Describe(int channel) const = 0;
+  virtual std::string Describe(int channel) const {
+    (void)channel;
+    return {};
+  }
+  // Stream channels only: the group volume entry followed, the start
+  // position, the start after silence, the equaliser (4, 8 or 16 control
+  // points of 0–255, 255 = 1.0, reached over ms), the position heard.
+  virtual void SetGroup(int channel, int group) { (void)channel, (void)group; }
+  virtual void Seek(int channel, int ms) { (void)channel, (void)ms; }
+  virtual void SkipSilence(int channel, int threshold) { (void)channel, (void)threshold; }
+  virtual void SetEqualizer(int channel, std::span<const int> points, int ms) {
+    (void)channel, (void)points, (void)ms;
+  }
+  virtual int32_t PositionMs(int channel) const {
+    (void)channel;
+    return 0;
+  }
+  // Effect channels only: every channel's current group volume, until each
+  // starts again.
+  virtual void SetCurrentGroupVolumes(int volume) { (void)volume; }
 };
 
 class GameFiles;

@@ -298,12 +298,12 @@ bool GameSession::Setup() {
   platform::SetSaveFolder(saves);
 
   script_ = std::make_unique<TKelScript>(context_->script);
-  soundChannels_ = std::make_unique<SoundChannelSets>(*sound_);
+  soundView_ = std::make_unique<ScriptSoundView>(*sound_);
   ObjectEnvironment objects;
-  objects.StreamChannels = soundChannels_->Streams();
-  objects.BufferedChannels = soundChannels_->Effects();
+  objects.StreamChannels = soundView_->Streams();
+  objects.BufferedChannels = soundView_->Effects();
   objects.Files = &files;
-  script_->SetSound(sound_.get());
+  script_->SetSound(soundView_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
   script_->OnReset = [this] { input_->Reset(); };
@@ -403,7 +403,7 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
-  soundChannels_.reset();
+  soundView_.reset();
   sound_.reset();
   joy_.reset();
   input_.reset();

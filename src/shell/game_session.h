@@ -29,7 +29,7 @@ class ScreenOutput;
 class ScriptAdapter;
 class ShellCompositor;
 class ShellDialogs;
-class SoundChannelSets;
+class ScriptSoundView;
 class SoundDevice;
 class TInput;
 class TJoyToMouse;
@@ -135,7 +135,7 @@ class GameSession {
   std::unique_ptr<TJoyToMouse> joy_;
   std::unique_ptr<TFontSlots> fonts_;
   std::unique_ptr<TSound> sound_;
-  std::unique_ptr<SoundChannelSets> soundChannels_;  // what sound objects see of sound_
+  std::unique_ptr<ScriptSoundView> soundView_;  // what the interpreter and sound objects see of sound_
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;

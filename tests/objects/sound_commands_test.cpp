@@ -22,16 +22,16 @@ class SoundCommandsTest : public test::SoundFixture {
  protected:
   void SetUp() override {
     test::SoundFixture::SetUp();
-    sets_ = std::make_unique<SoundChannelSets>(*sound_);
+    view_ = std::make_unique<ScriptSoundView>(*sound_);
     ObjectEnvironment env;
-    env.StreamChannels = sets_->Streams();
-    env.BufferedChannels = sets_->Effects();
+    env.StreamChannels = view_->Streams();
+    env.BufferedChannels = view_->Effects();
     s_ = std::make_unique<test::ObjectScript>(env);
-    s_->script.SetSound(sound_.get());
+    s_->script.SetSound(view_.get());
   }
   void TearDown() override {
     s_.reset();
-    sets_.reset();
+    view_.reset();
     test::SoundFixture::TearDown();
   }
   // Runs the line and answers ResultInt and ResultStr afterwards.
@@ -40,7 +40,7 @@ class SoundCommandsTest : public test::SoundFixture {
     return {s_->ResultInt(), s_->ResultStr()};
   }
 
-  std::unique_ptr<SoundChannelSets> sets_;
+  std::unique_ptr<ScriptSoundView> view_;
   std::unique_ptr<test::ObjectScript> s_;
 };
 
@@ -228,6 +228,30 @@ TEST_F(SoundCommandsTest, EffectChannelCommands) {
   const Lines logged = s_->Messages();
   ASSERT_FALSE(logged.empty());
   EXPECT_EQ(logged[0], "未定義の命令：\\gt");
+}
+
+// The interpreter's view of the sound system (its sound waits and resets)
+// shows what the objects did to the stream channels.
+TEST_F(SoundCommandsTest, TheInterpreterSeesTheChannelsTheObjectsDrive) {
+  OggSpec spec;
+  spec.seconds = 4;
+  WriteOgg("a.ogg", spec);
+  s_->RunAll({"\\scp,snd(2)", "\\l,\"a.ogg\"", "\\sk,1500"});
+  EXPECT_FALSE(view_->StreamPlaying(2));  // loaded, stopped
+  s_->Run("\\p,1");
+  EXPECT_TRUE(view_->StreamPlaying(2));
+  EXPECT_FALSE(view_->StreamPlaying(1));
+  EXPECT_FALSE(view_->StreamPlaying(8));
+  EXPECT_EQ(view_->StreamChannelCount(), 8);
+  EXPECT_GT(view_->StreamPositionMs(2), 0);
+  EXPECT_EQ(view_->StreamPositionMs(2), Query("\\gt").first);
+  EXPECT_EQ(view_->StreamPositionMs(-1), 0);
+  // A reset of the interpreter empties every channel.
+  ASSERT_TRUE(Effects().Load(0, "a.ogg", 2, false));
+  s_->script.ResetState();
+  EXPECT_EQ(Streams().GetState(2), 0);
+  EXPECT_EQ(Effects().GetState(0), 0);
+  EXPECT_EQ(s_->Messages(), Lines{});
 }
 
 TEST(SoundCommandsAlone, WithoutASoundSystemTheCommandsAreKnownAndNeutral) {
