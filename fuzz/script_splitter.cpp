@@ -8,6 +8,7 @@
 #include "script/command_code.h"
 #include "script/text_utils.h"
 #include "script/word_buf.h"
+#include "text/split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -17,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < buf.Count; ++i) (void)kel::CommandCode(buf.Words[static_cast<size_t>(i)]);
     kel::InsertWord(buf, 0, "w");
     kel::CompactWords(buf);
-    (void)kel::SplitList(sep, text, true, 3, true);
-    (void)kel::SplitList(sep, text, false, 0, false);
+    (void)kel::text::SplitList(sep, text, true, 3, true);
+    (void)kel::text::SplitList(sep, text, false, 0, false);
   }
   (void)kel::InnerText(text);
   (void)kel::HeadText(text);

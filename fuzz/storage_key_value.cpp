@@ -6,6 +6,7 @@
 
 #include "storage/key_value.h"
 #include "storage/system_config.h"
+#include "text/split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kel::ReadVoiceGroups(r, s);
   kel::VoiceGroupOf(r, "a");
   kel::ParseSettingInt(text);
-  kel::SplitSettingList(',', text, true, 3, true);
+  kel::text::SplitList(',', text, true, 3, true);
   return 0;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "script/text_utils.h"
 #include "text/cp932.h"
+#include "text/split.h"
 
 namespace kel {
 
@@ -48,8 +48,8 @@ std::array<LoopPoint, kLoopPointCount> ParseLoopPoints(const std::vector<std::st
     }
   }
   if (!value) return points;
-  for (const std::string& line : SplitTextLines(std::string_view(*value).substr(kName.size()))) {
-    std::vector<std::string> f = SplitList(',', text::LowerAscii(line), true, 5, true);
+  for (const std::string& line : text::SplitLines(std::string_view(*value).substr(kName.size()))) {
+    std::vector<std::string> f = text::SplitList(',', text::LowerAscii(line), true, 5, true);
     if (f[0] != "*loop") continue;
     int32_t index = FieldInt(f[1], 0);
     if (index < 0 || index >= kLoopPointCount) continue;

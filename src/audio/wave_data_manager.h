@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/cache.h"
+#include "storage/cache.h"
 #include "storage/memory_stream.h"
 
 namespace kel {

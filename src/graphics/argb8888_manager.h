@@ -3,7 +3,7 @@
 // surface). One process-wide instance, created with capacity 0.
 #pragma once
 #include "graphics/argb8888.h"
-#include "graphics/cache.h"
+#include "storage/cache.h"
 
 namespace kel {
 

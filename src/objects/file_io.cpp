@@ -1,8 +1,8 @@
 #include "objects/file_io.h"
 
-#include "script/text_utils.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
+#include "text/split.h"
 
 namespace kel {
 
@@ -12,7 +12,7 @@ bool TFileIOLib::Load(GameFiles& files, std::string_view name) {
   // A damaged pack member reads as none: a failed load.
   auto stream = files.Open(resolved);
   if (!stream) return false;
-  lines_ = SplitTextLines(stream->View());
+  lines_ = text::SplitLines(stream->View());
   file_name_ = std::move(resolved);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "script/text_utils.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
+#include "text/split.h"
 
 namespace kel {
 
@@ -139,7 +140,7 @@ bool TKelScript::AtScriptEnd() const {
 // ---- Executing command texts ----
 
 void TKelScript::ExecuteText(std::string_view text) {
-  auto pieces = SplitList('\\', text, true, 0, true);
+  auto pieces = text::SplitList('\\', text, true, 0, true);
   for (size_t i = 1; i < pieces.size(); ++i)
     if (!pieces[i].empty()) ExecuteLine("\\" + pieces[i]);
 }

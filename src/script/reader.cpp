@@ -13,6 +13,7 @@
 #include "storage/game_files.h"
 #include "storage/record_io.h"
 #include "text/cp932.h"
+#include "text/split.h"
 
 namespace kel {
 
@@ -140,7 +141,7 @@ void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
   bool blockOpen = false;
   int32_t lineInFile = 0;
-  for (std::string& line : SplitTextLines(bytes)) {
+  for (std::string& line : text::SplitLines(bytes)) {
     RemoveLineComment(line);
     RemoveBlockComments(line, blockOpen);
     std::string_view trimmed = TrimBlanks(line);

@@ -1,8 +1,5 @@
 #include "script/text_utils.h"
 
-#include <algorithm>
-
-#include "storage/system_config.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -18,31 +15,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
   return s.substr(b, e - b);
-}
-
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
-
-// The settings files' splitter is the same one (storage sits below script).
-std::vector<std::string> SplitList(char separator, std::string_view text, bool dropBlanks,
-                                   int minCount, bool stopAtComment) {
-  return SplitSettingList(separator, text, dropBlanks, static_cast<size_t>(std::max(minCount, 0)),
-                          stopAtComment);
 }
 
 int32_t PackLetters(std::string_view s) {

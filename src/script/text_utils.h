@@ -13,18 +13,6 @@ namespace kel {
 // Without the bytes of value 32 or less at both ends.
 std::string_view TrimBlanks(std::string_view s);
 
-// Lines of a text: CR LF, LF and CR each end a line; a final line break adds
-// no empty line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
-// Splits text into pieces at separator outside quotes and one shared depth of
-// (), [] and {} (brackets count inside quotes too). dropBlanks removes every
-// space and TAB, quoted ones included; stopAtComment ends the walk at "//".
-// A text ending in a separator gets a final empty piece; empty pieces are
-// added up to minCount.
-std::vector<std::string> SplitList(char separator, std::string_view text, bool dropBlanks,
-                                   int minCount, bool stopAtComment);
-
 // The first four bytes, byte j shifted left by 8*j, summed. No case folding.
 int32_t PackLetters(std::string_view s);
 

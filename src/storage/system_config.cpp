@@ -7,6 +7,7 @@
 #include "platform/secret_store.h"
 #include "storage/key_value.h"
 #include "text/cp932.h"
+#include "text/split.h"
 
 namespace kel {
 
@@ -116,39 +117,6 @@ TSystemData& DefaultSettings() {
   return r;
 }
 
-std::vector<std::string> SplitSettingList(char separator, std::string_view s, bool dropBlanks,
-                                          size_t minCount, bool stopAtComment) {
-  std::vector<std::string> out;
-  std::string piece;
-  bool quoted = false, lastWasSeparator = false;
-  int depth = 0;
-  for (size_t i = 0; i < s.size(); i += text::CharLength(s, i)) {
-    const char c = s[i];
-    if (text::CharLength(s, i) == 2) {
-      piece.append(s.substr(i, 2));
-      lastWasSeparator = false;
-      continue;
-    }
-    if (dropBlanks && (c == ' ' || c == '\t')) continue;
-    if (stopAtComment && c == '/' && i + 1 < s.size() && s[i + 1] == '/') break;
-    lastWasSeparator = false;
-    if (c == '"') quoted = !quoted;
-    if (c == '{' || c == '(' || c == '[') ++depth;
-    if (c == '}' || c == ')' || c == ']') --depth;
-    if (c == separator && depth == 0 && !quoted) {
-      out.push_back(std::move(piece));
-      piece.clear();
-      lastWasSeparator = true;
-      continue;
-    }
-    piece += c;
-  }
-  if (!piece.empty()) out.push_back(std::move(piece));
-  if (lastWasSeparator) out.emplace_back();
-  while (out.size() < minCount) out.emplace_back();
-  return out;
-}
-
 void ReadGameSettings(TSystemData& r, const MemoryStream& stream) {
   KeyValueList kv = ListOf(stream);
   r.ScreenWidth = IntOr(kv, "ScreenWidth", 800);
@@ -176,7 +144,7 @@ void ReadGameSettings(TSystemData& r, const MemoryStream& stream) {
     b = TKeyBinding{};
     auto v = kv.Get(Indexed("key[%d]", n));
     if (!v) continue;
-    auto parts = SplitSettingList(',', *v, true, 0, true);
+    auto parts = text::SplitList(',', *v, true, 0, true);
     if (parts.size() != 2) continue;
     auto code = ParseSettingInt(parts[0]);
     if (!code) continue;
@@ -195,7 +163,7 @@ void ReadVoiceGroups(TSystemData& r, const MemoryStream& stream) {
   KeyValueList kv = ListOf(stream);
   for (int n = 0; n < 32; ++n) {
     auto v = kv.Get(Indexed("act[%d]", n));
-    r.VoiceGroups[n] = v ? SplitSettingList(',', *v, true, 0, true) : std::vector<std::string>{};
+    r.VoiceGroups[n] = v ? text::SplitList(',', *v, true, 0, true) : std::vector<std::string>{};
   }
 }
 

@@ -110,13 +110,6 @@ void ReadPlayerSettings(TSystemData& record, const MemoryStream& stream,
                         platform::SecretStore* secrets = nullptr);
 void ReadVoiceGroups(TSystemData& record, const MemoryStream& stream);
 
-// The list splitter of the settings files (and, through SplitList, of the
-// scripts): pieces of text at separator outside double quotes and brackets;
-// dropBlanks skips spaces and TABs everywhere, stopAtComment ends the text at
-// "//"; padded with empty pieces to minCount.
-std::vector<std::string> SplitSettingList(char separator, std::string_view text, bool dropBlanks,
-                                          size_t minCount, bool stopAtComment);
-
 // The character number of a speaker: the first group 0-31 holding the name
 // (without regard to case) or "*"; 31 when none does.
 int VoiceGroupOf(const TSystemData& record, std::string_view speaker);

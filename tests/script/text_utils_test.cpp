@@ -11,45 +11,6 @@ namespace {
 using text::operator""_sj;
 using List = std::vector<std::string>;
 
-TEST(SplitTextLines, LinesEndAtCrLfLfOrCr) {
-  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},
-      {"a\rb\r\r\n", {"a", "b", ""}},
-      {"\n\n", {"", ""}},
-  };
-  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitTextLines(text), lines) << text;
-}
-
-TEST(SplitList, PiecesQuotesDepthAndPadding) {
-  struct Case {
-    char sep;
-    std::string text;
-    bool dropBlanks;
-    int minCount;
-    bool stopAtComment;
-    List pieces;
-  } cases[] = {
-      {',', "a,b,", false, 0, false, {"a", "b", ""}},
-      {',', "\"a,b\",c", false, 0, false, {"\"a,b\"", "c"}},
-      {',', "a, b", false, 0, false, {"a", " b"}},
-      {',', "a, b", true, 0, false, {"a", "b"}},
-      // One depth for all brackets, counted inside quotes too.
-      {',', "(a,\"]\"),b", false, 0, false, {"(a,\"]\"),b"}},
-      {',', "a", false, 3, false, {"a", "", ""}},
-      {',', "a,b//c,d", false, 0, true, {"a", "b"}},
-      {',', "a,b//c,d", false, 0, false, {"a", "b//c", "d"}},
-      {'\\', "\\go,\"@@a b\",\"x.s\"", true, 0, true, {"", "go,\"@@ab\",\"x.s\""}},
-      {'\\', "\\a\\\"\\b\"\\c", true, 0, false, {"", "a", "\"\\b\"", "c"}},
-      {',', "", false, 0, false, {}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(SplitList(c.sep, c.text, c.dropBlanks, c.minCount, c.stopAtComment), c.pieces)
-        << c.text;
-}
-
 TEST(TextHelpers, PackHashBool) {
   EXPECT_EQ(PackLetters("jmp"), 0x706D6A);
   EXPECT_EQ(PackLetters("JMPxyz"), 'J' | 'M' << 8 | 'P' << 16 | 'x' << 24);

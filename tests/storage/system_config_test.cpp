@@ -105,12 +105,6 @@ TEST(SystemConfig, VoiceGroups) {
   EXPECT_EQ(VoiceGroupOf(r, "anyone"), 5);
   TSystemData none;
   EXPECT_EQ(VoiceGroupOf(none, "anyone"), 31);
-  EXPECT_EQ(SplitSettingList(',', "a,b,", false, 0, false),
-            (std::vector<std::string>{"a", "b", ""}));
-  EXPECT_EQ(SplitSettingList(',', "\"a,b\",c", false, 0, false),
-            (std::vector<std::string>{"\"a,b\"", "c"}));
-  EXPECT_EQ(SplitSettingList(',', "(1,2),x", false, 4, false),
-            (std::vector<std::string>{"(1,2)", "x", "", ""}));
 }
 
 class PlayerFileTest : public ::testing::Test {

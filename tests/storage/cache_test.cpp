@@ -1,4 +1,4 @@
-#include "graphics/cache.h"
+#include "storage/cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+// Splitting CP932 text into lines and into the comma (or other) separated
+// pieces of script arguments and settings values. Scanners step over a
+// double-byte character as a whole.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel::text {
+
+// Lines of a text: CR LF, LF and CR each end a line; a final line break adds
+// no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Splits text into pieces at separator outside quotes and one shared depth of
+// (), [] and {} (brackets count inside quotes too). dropBlanks removes every
+// space and TAB, quoted ones included; stopAtComment ends the walk at "//".
+// A text ending in a separator gets a final empty piece; empty pieces are
+// added up to minCount.
+std::vector<std::string> SplitList(char separator, std::string_view text, bool dropBlanks,
+                                   size_t minCount, bool stopAtComment);
+
+}  // namespace kel::text
