@@ -48,6 +48,11 @@ void TKelObjects::DeclareSystemObjects(TKelCalculation& calc) {
   }
 }
 
+bool TKelObjects::IsDeclarableType(std::string_view type) const {
+  const ObjectKindRow* row = KindRowOfTypeName(type);
+  return row && row->SystemCount == SystemObjects::kNone;
+}
+
 bool TKelObjects::SwapObjects(std::string_view a, std::string_view b) {
   TKelObjectDataCustom* oa = manager_.Find(a);
   TKelObjectDataCustom* ob = manager_.Find(b);

@@ -36,6 +36,8 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
   CommandResult ObjectCommand(TKelScript& script, std::string_view objectName, int32_t code,
                               const TWordBuf& words) override;
   ValueObjectHooks* ObjectHooks() override { return this; }
+  // The kinds without system objects (img, msg, btn, simg, sbtn, file).
+  bool IsDeclarableType(std::string_view type) const override;
   void Clear() override { manager_.Clear(); }
   // The system object variables of the kind registry, in its row order
   // (sys, dat, sdat, snd one per stream channel, dsnd one per buffered

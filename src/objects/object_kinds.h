@@ -86,8 +86,9 @@ enum class SystemObjects : uint8_t {
 };
 
 // One row of the kind registry: everything the object library knows of a
-// kind. The factory, the command dispatch and the predeclared system objects
-// all read it, so a new kind is one row (object_kinds.cpp).
+// kind. The factory, the command dispatch, the predeclared system objects and
+// the types scripts may declare (those without system objects) all read it,
+// so a new kind is one row (object_kinds.cpp).
 struct ObjectKindRow {
   uint8_t Kind;
   std::string_view TypeName;  // the word scripts declare variables with

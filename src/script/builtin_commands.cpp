@@ -16,14 +16,6 @@ using text::operator""_sj;
 
 namespace {
 
-// Object types a script may declare variables of.
-bool IsDeclarableObjectType(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {"img", "msg", "btn", "simg", "sbtn", "file"};
-  for (auto t : kTypes)
-    if (type == t) return true;
-  return false;
-}
-
 void Declare(TKelScript& s, const TWordBuf& w, int table) {
   // Blanks around the type word are not part of it.
   const std::string type = text::LowerAscii(TrimBlanks(w.Word(1)));
@@ -34,7 +26,7 @@ void Declare(TKelScript& s, const TWordBuf& w, int table) {
     kind = kValueInteger;
   } else if (type == "str") {
     kind = kValueString;
-  } else if (IsDeclarableObjectType(type) && table != kTableSystem) {
+  } else if (table != kTableSystem && s.Objects().IsDeclarableType(type)) {
     kind = kValueObject;
     flags = kVarRead | kVarUndeclare;  // object variables are not assigned to
     objectType = type;

@@ -37,6 +37,12 @@ class ScriptObjectManager {
   // The services object variables call to create and delete their objects;
   // null while there are no object kinds.
   virtual ValueObjectHooks* ObjectHooks() { return nullptr; }
+  // Whether scripts may declare variables of the object type (lower case);
+  // without object kinds, of none.
+  virtual bool IsDeclarableType(std::string_view type) const {
+    (void)type;
+    return false;
+  }
   // Empties the table (a reset), then declares the system object variables
   // in their order (they precede the other predeclared variables).
   virtual void Clear() {}

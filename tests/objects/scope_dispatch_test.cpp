@@ -2,8 +2,11 @@
 // system objects, \scp and \swap.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "objects/objects_fixture.h"
 #include "storage/game_files.h"
+#include "text/cp932.h"
 
 namespace kel {
 namespace {
@@ -56,14 +59,14 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
     const char* command;
     Lines messages;
   } cases[] = {
-      {"", "\\nonsense", {}},                               // empty scope: ignored silently
-      {"\\scp", "\\nonsense", {}},                          // "sys" names no object
-      {"\\scp,sys", "\\p,1", {n + "\\p,1", "[位置]:EOF"}},  // commands of sys come later
+      {"", "\\nonsense", {}},                                 // empty scope: ignored silently
+      {"\\scp", "\\nonsense", {}},                            // "sys" names no object
+      {"\\scp,sys", "\\p,1", {n + "\\p,1", "[位置]:EOF"}},    // commands of sys come later
       {"\\scp,sys", "\\pp,1", {u + "\\pp,1", "[位置]:EOF"}},  // a typo stays undefined
       {"\\scp,sys,dat,snd[3],img",
        "\\i",
        {u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd and img know \i
-      {"\\scp,tcp", "\\anything,1,2", {}},  // tcp accepts every command
+      {"\\scp,tcp", "\\anything,1,2", {}},     // tcp accepts every command
       {"\\scp,tcp,math", "\\xyz", {u + "\\xyz", "[位置]:EOF"}},
       {"\\scp,ext", "\\i", {}},
       {"\\scp,ext", "\\q", {u + "\\q", "[位置]:EOF"}},
@@ -76,6 +79,31 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
     ASSERT_EQ(s.Messages(), Lines{}) << c.scope;
     s.Run(c.command);
     EXPECT_EQ(s.Messages(), c.messages) << c.scope << " " << c.command;
+  }
+}
+
+// Scripts declare objects of the kinds without system objects only; the
+// system types are refused like an unknown one.
+TEST(ObjectVariables, OnlyTheKindsWithoutSystemObjectsAreDeclarable) {
+  const std::set<std::string> declarable = {"img", "msg", "btn", "simg", "sbtn", "file"};
+  for (const char* type : {"sys",  "dat", "sdat", "snd",  "dsnd", "img",  "msg",  "btn",  "eff",
+                           "scsr", "csr", "log",  "cam",  "rep",  "path", "show", "simg", "sbtn",
+                           "file", "tcp", "dlg",  "slog", "flog", "math", "ext"}) {
+    SCOPED_TRACE(type);
+    test::ObjectScript s;
+    s.Run(std::string("\\gvar,") + text::UpperAscii(type) + ",v");
+    if (declarable.count(type)) {
+      EXPECT_EQ(s.Messages(), Lines{});
+      ASSERT_NE(s.objects->Manager().Find("v,0"), nullptr);
+      EXPECT_EQ(TypeNameOfKind(s.objects->Manager().Find("v,0")->Kind), type);
+    } else {
+      EXPECT_EQ(s.Messages(), (Lines{std::string("指定されたオブジェクトは生成出来ません：") + type,
+                                     "[位置]:EOF"}));
+      EXPECT_EQ(s.objects->Manager().Find("v,0"), nullptr);
+    }
+    // Never as system variables.
+    s.Run(std::string("\\svar,") + type + ",w");
+    EXPECT_EQ(s.Messages().size(), 2u);
   }
 }
 
