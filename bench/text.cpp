@@ -3,15 +3,23 @@
 //                24 px (20 lines of 20) with the glyph cache, against FreeType
 //                loading and rendering the same glyphs each time and blending
 //                them the same way.
+//   BM_TypingFrame one frame of a typing message window (the demo's: 24 px
+//                text typed at 20 ms a character, a 16 ms frame): the
+//                window's update, its draw and the frame's composition on an
+//                800 x 600 screen, against copying one whole frame (memcpy).
 // vs_anchor is our throughput divided by the anchor's (above 1: we are faster).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_timing.h"
+#include "fixtures/fake_picture_host.h"
+#include "graphics/cell_draw.h"
+#include "graphics/message_lib.h"
 #include "graphics/argb8888.h"
 #include "graphics/argb8888_font.h"
 #include "platform/font_files.h"
@@ -39,7 +47,8 @@ std::string PageText() {
 // Lines of kPerLine characters: the layout of the page.
 std::vector<std::string> Lines(const std::string& page) {
   std::vector<std::string> lines;
-  for (size_t i = 0; i < page.size(); i += 2 * kPerLine) lines.push_back(page.substr(i, 2 * kPerLine));
+  for (size_t i = 0; i < page.size(); i += 2 * kPerLine)
+    lines.push_back(page.substr(i, 2 * kPerLine));
   return lines;
 }
 
@@ -121,6 +130,53 @@ void BM_TextPage(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
+
+struct BenchMessageHost : MessageHost {
+  TFontSlots fonts;
+  TFontSlots& Fonts() override { return fonts; }
+  int MessageSpeed() const override { return 20; }
+};
+
+void BM_TypingFrame(benchmark::State& state) {
+  test::FakePictureHost pictures;
+  BenchMessageHost messages;
+  TARGB8888CellDraw cells;
+  TARGB8888 screen;
+  screen.SetSize(800, 600);
+  cells.SetTarget(&screen);
+  TMessageLib window(cells, pictures, messages);
+  window.Text().SetFollowsSpeedSetting(true);
+  window.MoveTo(40, 420, 0, 0);
+  window.Text().SetArea(0, 0, 720, 150);
+  window.Enable();
+  const std::string text = text::Utf8ToCp932(
+      "[s,24,24]「吾輩は猫である。名前はまだ無い。」[rb,見当,けんとう]がつかぬ[c,$ffffc080]薄暗い"
+      "[c]所で泣いていた事だけは記憶している。吾輩はここで始めて人間というものを見た。");
+  const auto restart = [&] {
+    window.Text().ClearMessage();
+    window.Text().AddText(text);
+  };
+  restart();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    window.Update(16);
+    window.Draw(-1, 0, 0);
+    cells.ComposeFrame(0xFF000000, false);
+    ++frames;
+    if (window.Text().GetState() != TMessageText::kTyping) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+    }
+  }
+  std::vector<uint32_t> a(800 * 600, 1), b(800 * 600);
+  bench::SetVsAnchor(state, bench::SecondsPerCall([&] {
+                       std::memcpy(b.data(), a.data(), a.size() * sizeof(uint32_t));
+                       benchmark::DoNotOptimize(b.data());
+                     }));
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_TypingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kel

@@ -8,6 +8,7 @@
 #include "graphics/cell_draw.h"
 #include "graphics/easing.h"
 #include "storage/key_value.h"
+#include "storage/record_io.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -375,6 +376,19 @@ std::string TImageLib::Describe() const {
          std::to_string(r_.z) + "," + std::to_string(r_.alpha) + ")file(" + r_.file + "," +
          r_.second_file + ")show(" + (Visible() ? "1" : "0") + ")motion(" +
          std::to_string(motion) + "," + animation_->MotionName(motion) + ")";
+}
+
+void TImageLib::SaveState(RecordWriter& out) {
+  const ImageLayerRecord r = SavedRecord();
+  SyncImageLayerRecord(out, r);
+}
+
+bool TImageLib::LoadState(RecordReader& in) {
+  ImageLayerRecord r;
+  SyncImageLayerRecord(in, r);
+  if (!in.Ok()) return false;
+  RestoreRecord(r);
+  return true;
 }
 
 }  // namespace kel

@@ -21,6 +21,8 @@
 
 namespace kel {
 
+class RecordReader;
+class RecordWriter;
 class TARGB8888CellDraw;
 
 // The fields of an image layer that its save record holds, in stored order
@@ -190,6 +192,10 @@ class TImageLib {
   // the animation's state, shows the layer when it was visible, then takes
   // every field of the record.
   void RestoreRecord(const ImageLayerRecord& record);
+  // The layer's saved state: the record above (message windows add theirs).
+  // Load is false, and the layer unchanged, when the record is damaged.
+  virtual void SaveState(RecordWriter& out);
+  virtual bool LoadState(RecordReader& in);
   // "xyza(x,y,z,alpha)file(file,second)show(0|1)motion(n,name)".
   std::string Describe() const;
 

@@ -95,19 +95,19 @@ extern const ObjectCommandSet kExtendCommandSet;       // ext   (service_command
 extern const ObjectCommandSet kSkipLogCommandSet;      // slog  (label_log_commands.cpp)
 extern const ObjectCommandSet kFileLogCommandSet;      // flog  (label_log_commands.cpp)
 extern const ObjectCommandSet kMathCommandSet;         // math  (math_commands.cpp)
+extern const ObjectCommandSet kMessageCommandSet;      // msg   (message_commands.cpp)
+extern const ObjectCommandSet kLogCommandSet;          // log   (log_commands.cpp)
 extern const ObjectCommandSet kImageCommandSet;        // img   (image_commands.cpp)
 extern const ObjectCommandSet kSysImageCommandSet;     // simg  (image_commands.cpp)
 // Names only so far (planned_commands.cpp):
 extern const ObjectCommandSet kSystemCommandSet;      // sys
 extern const ObjectCommandSet kGameDataCommandSet;    // dat
 extern const ObjectCommandSet kSystemDataCommandSet;  // sdat
-extern const ObjectCommandSet kMessageCommandSet;     // msg
 extern const ObjectCommandSet kButtonCommandSet;      // btn
 extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
 extern const ObjectCommandSet kEffectCommandSet;      // eff
 extern const ObjectCommandSet kCursorCommandSet;      // csr
 extern const ObjectCommandSet kSysCursorCommandSet;   // scsr
-extern const ObjectCommandSet kLogCommandSet;         // log
 extern const ObjectCommandSet kCameraCommandSet;      // cam
 extern const ObjectCommandSet kDirectShowCommandSet;  // show
 extern const ObjectCommandSet kDialogCommandSet;      // dlg

@@ -1,6 +1,7 @@
 // The layer of image, message and button objects as the object manager sees
-// it, over the graphics library's TImageLib (or a class derived from it), and
-// the factory that gives image and system image objects theirs.
+// it, over the graphics library's TImageLib (or a class derived from it, such
+// as the message window), and the factory that gives image and system image
+// objects theirs.
 #pragma once
 #include <memory>
 
@@ -16,10 +17,11 @@ class ImageObjectLayer final : public ObjectLayer {
 
   void Reset() override { image_->Reset(); }
   std::string Describe() const override { return image_->Describe(); }
-  // The 1331-byte image layer record (a short string's stored length above
-  // its capacity is clamped).
-  void SaveState(RecordWriter& out) const override;
-  bool LoadState(RecordReader& in) override;
+  // The layer's own record: the 1331-byte image layer record (a short
+  // string's stored length above its capacity is clamped), and a message
+  // window's text after it.
+  void SaveState(RecordWriter& out) const override { image_->SaveState(out); }
+  bool LoadState(RecordReader& in) override { return image_->LoadState(in); }
   void Update(int32_t, int32_t elapsed) override { image_->Update(elapsed); }
   float Depth() const override { return static_cast<float>(image_->Z()); }
   void Draw(int32_t outputMask, int32_t x, int32_t y) override { image_->Draw(outputMask, x, y); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "objects/command_sets.h"
+#include "objects/message_layer.h"
 #include "script/calculation.h"
 #include "script/variable_table.h"
 
@@ -101,6 +102,18 @@ bool TKelObjects::LoadObject(RecordReader& in, std::string_view typeName,
   if (!object || !object->LoadState(in)) return false;
   manager_.Add(object);  // a refused (duplicate) object is freed; its part was read
   return true;
+}
+
+uint8_t TKelObjects::MessageWaitState() {
+  bool typing = false;
+  for (int i = 0; i < manager_.Count(); ++i) {
+    TKelObjectDataCustom* o = manager_.At(i);
+    TMessageLib* window = o ? MessageWindowOf(*o) : nullptr;
+    if (!window) continue;
+    if (window->Text().GetState() == TMessageText::kPageFull) return 6;
+    typing = typing || window->Text().GetState() == TMessageText::kTyping;
+  }
+  return typing ? 5 : 0;
 }
 
 }  // namespace kel

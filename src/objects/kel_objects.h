@@ -66,6 +66,10 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
     return hit ? hit->Name : std::string();
   }
 
+  // 6 when a message window's page is full, else 5 while one is typing,
+  // else 0.
+  uint8_t MessageWaitState() override;
+
   int StreamChannelCount() const;
   int BufferedChannelCount() const;
 

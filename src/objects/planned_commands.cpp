@@ -14,11 +14,6 @@ constexpr ObjectCommand kSystem[] = {{"e"},  {"h"},   {"l"},    {"s"},   {"m"}, 
                                      {"mf"}, {"hf"},  {"sret"}, {"v"},   {"id"}};
 constexpr ObjectCommand kGameData[] = {{"s"}, {"l"}, {"g"}, {"d"}};
 constexpr ObjectCommand kSystemData[] = {{"s"}, {"l"}, {"i"}};
-constexpr ObjectCommand kMessage[] = {
-    {"i"},   {"l"},   {"e"},   {"d"},   {"p"},  {"a"},  {"mm"}, {"alg"}, {"m"},  {"sc"}, {"dc"},
-    {"ss"},  {"ds"},  {"in"},  {"out"}, {"ge"}, {"gf"}, {"gm"}, {"t"},   {"o"},  {"n"},  {"oc"},
-    {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"}, {"ts"}, {"ls"}, {"ns"},  {"bg"}, {"gp"}, {"ev"},
-    {"w"},   {"as"},  {"ap"},  {"bl"},  {"ac"}, {"wf"}, {"wv"}, {"sv"},  {"sk"}, {"lg"}, {"gt"}};
 constexpr ObjectCommand kButton[] = {
     {"i"},  {"l"},  {"e"},   {"d"},   {"p"},   {"a"},   {"mm"}, {"alg"}, {"m"},  {"sc"},
     {"dc"}, {"ss"}, {"ds"},  {"in"},  {"out"}, {"ge"},  {"gf"}, {"gm"},  {"t"},  {"o"},
@@ -35,7 +30,6 @@ constexpr ObjectCommand kCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},  {"p"},
                                      {"mm"}, {"sc"}, {"dc"}, {"in"}, {"out"}};
 constexpr ObjectCommand kSysCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},   {"p"}, {"mm"},
                                         {"sc"}, {"dc"}, {"in"}, {"out"}, {"m"}};
-constexpr ObjectCommand kLog[] = {{"i"}, {"t"}};
 constexpr ObjectCommand kCamera[] = {{"i"}, {"p"}, {"mm"}};
 constexpr ObjectCommand kDirectShow[] = {{"i"}, {"l"}, {"p"}, {"s"}, {"ss"}};
 constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
@@ -45,13 +39,11 @@ constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 const ObjectCommandSet kSystemCommandSet{kSystem};
 const ObjectCommandSet kGameDataCommandSet{kGameData};
 const ObjectCommandSet kSystemDataCommandSet{kSystemData};
-const ObjectCommandSet kMessageCommandSet{kMessage};
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
 const ObjectCommandSet kEffectCommandSet{kEffect};
 const ObjectCommandSet kCursorCommandSet{kCursor};
 const ObjectCommandSet kSysCursorCommandSet{kSysCursor};
-const ObjectCommandSet kLogCommandSet{kLog};
 const ObjectCommandSet kCameraCommandSet{kCamera};
 const ObjectCommandSet kDirectShowCommandSet{kDirectShow};
 const ObjectCommandSet kDialogCommandSet{kDialog};

@@ -80,7 +80,8 @@ constexpr CommandEntry kBuiltins[] = {
 }  // namespace
 
 bool BuiltinCommand(TKelScript& script, int32_t code, const TWordBuf& words) {
-  return RunFromTable(kBuiltins, code, script, words) || StringCommand(script, code, words);
+  return RunFromTable(kBuiltins, code, script, words) || StringCommand(script, code, words) ||
+         WaitCommand(script, code, words);
 }
 
 }  // namespace kel

@@ -42,6 +42,9 @@ bool BuiltinCommand(TKelScript& script, int32_t code, const TWordBuf& words);
 // \div \copy \trim \code \bsub \btra \bmat \bspl \fstr \fint \fexs).
 bool StringCommand(TKelScript& script, int32_t code, const TWordBuf& words);
 
+// The waits on the player: \clk \msg.
+bool WaitCommand(TKelScript& script, int32_t code, const TWordBuf& words);
+
 // The label argument of \jmp, \sub and \ret: the word as written when it
 // begins with "@@", else the text of its value when that does; else empty.
 std::string LabelArgument(TKelScript& script, std::string_view word);

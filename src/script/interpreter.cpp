@@ -22,7 +22,7 @@ TKelScript::TKelScript(ScriptContext& context)
       objects_(std::make_unique<ScriptObjectManager>()),
       compositor_(std::make_unique<ScriptCompositor>()),
       camera_(std::make_unique<ScriptCamera>()),
-      backlog_(std::make_unique<ScriptBacklog>()),
+      backlog_(std::make_unique<TKelLogData>()),
       movie_(std::make_unique<ScriptMoviePlayer>()),
       cursor_(std::make_unique<ScriptLayer>()),
       sys_cursor_(std::make_unique<ScriptLayer>()),
@@ -65,7 +65,7 @@ void TKelScript::ResetState() {
   reader_->Reset();
   sound_->ResetChannels();
   compositor_->Reset();
-  backlog_->Reset();
+  backlog_->ClearLog();
   camera_->Reset();
   cursor_->Reset();
   sys_cursor_->Reset();

@@ -13,6 +13,7 @@
 
 #include "script/calculation.h"
 #include "script/label_log.h"
+#include "script/log_data.h"
 #include "script/reader.h"
 #include "script/run_stack.h"
 #include "script/script_context.h"
@@ -62,6 +63,8 @@ class TKelScript {
   void ExecuteText(std::string_view text);
   // One tick.
   void Step(int32_t elapsed, bool processInput);
+  // A click at (x, y) in this tick, given to the wait it ends.
+  void ClickWait(int32_t x, int32_t y);
   void DrawFrame(bool interlace, bool drawOverlays);
   void ResetState();
   void ResetGame();
@@ -94,16 +97,18 @@ class TKelScript {
   void SetObjectManager(std::unique_ptr<ScriptObjectManager> m);
   void SetCompositor(std::unique_ptr<ScriptCompositor> c) { compositor_ = std::move(c); }
   void SetCamera(std::unique_ptr<ScriptCamera> c) { camera_ = std::move(c); }
-  void SetBacklog(std::unique_ptr<ScriptBacklog> b) { backlog_ = std::move(b); }
   void SetMoviePlayer(std::unique_ptr<ScriptMoviePlayer> m) { movie_ = std::move(m); }
   void SetCursorLayers(std::unique_ptr<ScriptLayer> cursor, std::unique_ptr<ScriptLayer> sys);
   void SetSceneSkipLayer(std::unique_ptr<ScriptLayer> layer) { scene_skip_ = std::move(layer); }
   // Shared, not owned.
   void SetSound(ScriptSound* sound);
+  void SetInput(ScriptInput* input) { input_ = input ? input : &default_input_; }
   ScriptObjectManager& Objects() { return *objects_; }
   ScriptCompositor& Compositor() { return *compositor_; }
   ScriptCamera& Camera() { return *camera_; }
-  ScriptBacklog& Backlog() { return *backlog_; }
+  // The backlog's record store (finished messages), owned here and saved with
+  // the game.
+  TKelLogData& Backlog() { return *backlog_; }
   ScriptMoviePlayer& MoviePlayer() { return *movie_; }
   ScriptLayer& CursorLayer() { return *cursor_; }
   ScriptLayer& SysCursorLayer() { return *sys_cursor_; }
@@ -128,6 +133,7 @@ class TKelScript {
   void UpdateSelfFile();
   void SetResultInt(int32_t value);
   void SetResultStr(std::string text);
+  void SetResultClkInt(int32_t value);
   // Writes a predeclared global, ignoring its flags.
   void WriteGlobal(std::string_view name, int index, TReturnValue value);
 
@@ -192,13 +198,15 @@ class TKelScript {
   std::unique_ptr<ScriptObjectManager> objects_;
   std::unique_ptr<ScriptCompositor> compositor_;
   std::unique_ptr<ScriptCamera> camera_;
-  std::unique_ptr<ScriptBacklog> backlog_;
+  std::unique_ptr<TKelLogData> backlog_;
   std::unique_ptr<ScriptMoviePlayer> movie_;
   std::unique_ptr<ScriptLayer> cursor_;
   std::unique_ptr<ScriptLayer> sys_cursor_;
   std::unique_ptr<ScriptLayer> scene_skip_;
   ScriptSound default_sound_;
   ScriptSound* sound_ = &default_sound_;
+  ScriptInput default_input_;
+  ScriptInput* input_ = &default_input_;
   // One word record per nesting of ExecuteLine, reused between commands.
   std::vector<std::unique_ptr<TWordBuf>> word_bufs_;
   int execute_depth_ = 0;

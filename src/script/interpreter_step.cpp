@@ -1,4 +1,6 @@
 // One tick of the interpreter and the drawing of its frame.
+#include <algorithm>
+
 #include "script/error_log.h"
 #include "script/interpreter.h"
 
@@ -18,7 +20,10 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
   }
   const bool fast = InFastRunMode();
   FastMode = fast;
-  (void)processInput;
+  // Clicks end click waits and reach the message windows while the script
+  // waits for them (the other inputs, bindings and run modes are to come).
+  if (processInput && !SceneSkipActive && input_->LeftClicked())
+    ClickWait(input_->PointerX(), input_->PointerY());
   if (WaitState == kWaitButton || WaitState == kWaitMovie) {
     if (!SceneSkipActive) StopModes();
   }
@@ -64,6 +69,23 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
     if (WaitState != kWaitNone || ErrorFlag()) break;
   }
   if (fast) AutoTimer = 0;
+}
+
+void TKelScript::ClickWait(int32_t x, int32_t y) {
+  switch (WaitState) {
+    case kWaitClick:
+      SetResultClkInt(-1);
+      WaitTime = 0;
+      // The animation time the wait had left is handed on.
+      ExtraTime = std::max(0, WaitExtra);
+      break;
+    case kWaitMessage:
+    case kWaitPage:
+      objects_->HitTestAll(-1, x, y, GroupSet{1} << kMessageGroup);
+      break;
+    default:
+      break;
+  }
 }
 
 // Whether the current wait is over; the message waits compute their new

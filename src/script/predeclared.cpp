@@ -50,6 +50,10 @@ void TKelScript::WriteGlobal(std::string_view name, int index, TReturnValue valu
 
 void TKelScript::SetResultInt(int32_t value) { WriteGlobal("ResultInt", 0, MakeIntValue(value)); }
 
+void TKelScript::SetResultClkInt(int32_t value) {
+  WriteGlobal("ResultClkInt", 0, MakeIntValue(value));
+}
+
 void TKelScript::SetResultStr(std::string text) {
   WriteGlobal("ResultStr", 0, MakeStringValue(std::move(text)));
 }

@@ -1,6 +1,6 @@
 // What the interpreter owns beyond the reader and the evaluator, seen through
 // small interfaces so the subsystems that implement them (objects, graphics,
-// audio, video, backlog) plug in without changing the interpreter. Every
+// audio, video) plug in without changing the interpreter. Every
 // operation has a neutral default: with nothing installed the interpreter
 // runs scripts alone.
 #pragma once
@@ -19,6 +19,7 @@ class ValueObjectHooks;
 // A set of object groups 0 to 15, bit g for group g.
 using GroupSet = uint16_t;
 inline constexpr GroupSet kGroupsAllScripted = 0x1FFE;  // groups 1 to 12
+inline constexpr int kMessageGroup = 2;                 // message windows
 
 // The object table (the object manager implements it).
 class ScriptObjectManager {
@@ -113,18 +114,23 @@ class ScriptCamera {
   virtual int32_t OffsetY() const { return 0; }
 };
 
-class ScriptBacklog {
- public:
-  virtual ~ScriptBacklog() = default;
-  virtual void Reset() {}
-};
-
 class ScriptMoviePlayer {
  public:
   virtual ~ScriptMoviePlayer() = default;
   virtual void Reset() {}
   virtual bool IsPlaying() const { return false; }
   virtual void Stop() {}
+};
+
+// The player's input as the interpreter reads it each tick (shared, not
+// owned): the pointer in screen coordinates and whether the left button was
+// clicked in this tick.
+class ScriptInput {
+ public:
+  virtual ~ScriptInput() = default;
+  virtual bool LeftClicked() { return false; }
+  virtual int32_t PointerX() { return -100000; }
+  virtual int32_t PointerY() { return -100000; }
 };
 
 // The sound system as the interpreter uses it (shared, not owned).

@@ -1,9 +1,22 @@
 // The interpreter as the state machine drives it.
 #pragma once
 #include "script/interpreter.h"
+#include "shell/input.h"
 #include "shell/shell_interfaces.h"
 
 namespace kel {
+
+// The player's clicks as the interpreter reads them, over the shell's input.
+class ScriptInputAdapter final : public ScriptInput {
+ public:
+  explicit ScriptInputAdapter(TInput& input) : input_(input) {}
+  bool LeftClicked() override { return input_.Clicked(kInputLeft); }
+  int32_t PointerX() override { return input_.MouseX(); }
+  int32_t PointerY() override { return input_.MouseY(); }
+
+ private:
+  TInput& input_;
+};
 
 class ScriptAdapter : public ShellScript {
  public:
