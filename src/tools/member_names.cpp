@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "storage/game_files.h"
 #include "text/cp932.h"
 
 namespace kel::tools {
@@ -67,6 +68,11 @@ std::optional<std::filesystem::path> DiskPathOf(std::string_view member) {
     out /= utf8;
   }
   return out;
+}
+
+bool IsLookupName(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && NormalizeGamePath(name) == name &&
+         IsSafeRelativeName(name);
 }
 
 std::vector<UnpackTarget> UnpackTargets(std::span<const std::string> names) {

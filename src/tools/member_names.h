@@ -20,6 +20,11 @@ std::optional<std::string> MemberNameOf(const std::filesystem::path& rel);
 // NUL byte, also as the second byte of a double-byte character).
 std::optional<std::filesystem::path> DiskPathOf(std::string_view member);
 
+// Whether the game's lookup can ask a pack for name (a name in the form
+// NormalizeGamePath leaves and IsSafeRelativeName accepts, without NUL bytes),
+// ASCII case aside.
+bool IsLookupName(std::string_view name);
+
 // Where kel unpack puts a member: its disk path relative to the folder
 // unpacked to, or why it is refused: no path (DiskPathOf gives none), or an
 // earlier member (sameAs, its index) already lands on that path, where one

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/disk_file_system.h"
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
 #include "storage/file_pack.h"
+#include "storage/hash_table.h"
 #include "storage/pack_writer.h"
 #include "storage/scramble.h"
 #include "storage/storage_error.h"
@@ -169,6 +172,28 @@ std::unique_ptr<TFilePack> OpenPack(platform::FileSystem& disk, const fs::path& 
   }
 }
 
+// Why the engine can never find member i of pack (empty when it can): its
+// name is none a lookup asks for, or the lookup reaches another member of
+// that name first, or the pack's index (when it has one, lookups use only
+// the index) leaves it out.
+std::string UnreachableWhy(TFilePack& pack, size_t i, THashTable* index) {
+  const std::string& name = pack.Name(i);
+  if (!IsLookupName(text::LowerAscii(name)))
+    return "its name is no game name (a leading, doubled or \"/\" separator, a \".\" or \"..\" "
+           "part, a drive letter or a NUL byte)";
+  if (index) {
+    uint16_t number;
+    if (!index->Get(name, &number, 2)) return "the index beside the pack leaves it out";
+    if (number != i && number < pack.Count() && text::EqualsNoCase(pack.Name(number), name))
+      return "the index gives the member of the same name at " + std::to_string(number);
+    return {};
+  }
+  if (text::LowerAscii(name) != name) return "upper-case letters: names are looked up in lower case";
+  if (const int first = pack.IndexOf(name); first != static_cast<int>(i))
+    return "an earlier member has the same name";
+  return {};
+}
+
 }  // namespace
 
 int RunUnpack(const fs::path& packFile, const fs::path& dir, std::ostream& out,
@@ -268,18 +293,38 @@ int RunVerify(const fs::path& packFile, std::ostream& out, std::ostream& err) {
   // The index beside the pack must name the members by their own numbers.
   fs::path hashFile = HashPathOf(packFile);
   std::error_code ec;
+  std::optional<THashTable> index;
   if (fs::exists(hashFile, ec)) {
     try {
-      THashTable index(THashFilePack::kIndexBuckets);
-      index.LoadFromFile(disk, hashFile);
+      index.emplace(THashFilePack::kIndexBuckets);
+      index->LoadFromFile(disk, hashFile);
       for (size_t i = 0; i < pack->Count(); ++i) {
         uint16_t number;
-        if (!index.Get(pack->Name(i), &number, 2)) continue;  // an index may leave members out
+        if (!index->Get(pack->Name(i), &number, 2)) continue;  // reported as unreachable below
         if (number >= pack->Count() || !text::EqualsNoCase(pack->Name(number), pack->Name(i)))
           report(i, "the index names another member");
       }
     } catch (const StorageError& e) {
       err << "kel verify: damaged index " << hashFile.string() << ": " << e.what() << "\n";
+      ++damaged;
+      index.reset();
+    }
+  }
+  // Members the engine can never find, and names kel unpack refuses.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < pack->Count(); ++i) names.push_back(pack->Name(i));
+  const std::vector<UnpackTarget> targets = UnpackTargets(names);
+  for (size_t i = 0; i < pack->Count(); ++i) {
+    if (std::string why = UnreachableWhy(*pack, i, index ? &*index : nullptr); !why.empty()) {
+      err << "kel verify: unreachable member " << Printable(names[i]) << ": " << why << "\n";
+      ++damaged;
+    }
+    if (targets[i].Refused()) {
+      err << "kel verify: member " << Printable(names[i]) << ": kel unpack refuses it: "
+          << (targets[i].path.empty()
+                  ? std::string("its name is no safe file name")
+                  : "it would unpack onto the same file as " + Printable(names[targets[i].sameAs]))
+          << "\n";
       ++damaged;
     }
   }

@@ -185,6 +185,40 @@ TEST(ToolsPack, VerifyNamesTheDamage) {
   EXPECT_NE(r.err.find("index"), std::string::npos) << r.err;
 }
 
+// Members the engine can never find, and names kel unpack refuses, are
+// reported (status 2), each by name; a pack of findable names passes.
+TEST(ToolsPack, VerifyNamesMembersTheEngineCannotFindOrUnpackRefuses) {
+  struct {
+    const char* what;
+    std::string stored;  // the second member's name as the pack holds it
+    bool index;          // an index beside the pack, naming only the first member
+    const char* said;
+  } cases[] = {
+      {"upper case", "B.txt", false, "unreachable member B.txt: upper-case letters"},
+      {"the same name twice", "a.txt", false, "unreachable member a.txt: an earlier member"},
+      {"a leading separator", "\\.txt", false, "unreachable member \\.txt: its name is no game name"},
+      {"a dot-dot part", "..\\x", false, "kel unpack refuses it"},
+      {"left out of the index", "b.txt", true, "unreachable member b.txt: the index beside the pack"},
+      {"NUL after a lead byte", std::string("\x81\0.txt", 6), false, "kel unpack refuses it"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string placeholder(c.stored.size(), 'q');
+    const fs::path pack = WritePackFile(dir.path() / "p.pack", {{"a.txt", "1"}, {placeholder, "2"}});
+    RenamePackMember(pack, 1, c.stored);
+    if (c.index)
+      WriteFileBytes(dir.path() / "p.hash", WriteIndexToMemory({{"a.txt", ""}}).View());
+    RunResult r = RunKel({"verify", pack.string()});
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+  }
+  TempDir dir;
+  const fs::path pack =
+      WritePackFile(dir.path() / "p.pack", {{"a.txt", "1"}, {"sub\\\x95\x5C.txt", "2"}}, {.index = true});
+  RunResult r = RunKel({"verify", pack.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(ToolsNew, StarterGameMountsAndReads) {
   TempDir dir;
   fs::path game = dir.path() / "NewGame";
