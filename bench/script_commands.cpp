@@ -37,7 +37,6 @@ struct Game {
   explicit Game(bool cached) {
     storage.files.SetEngineFolder(GameFolder());
     storage.files.SetLooseScripts(true);
-    kel::SetErrorLogFolder(GameFolder());
     script.Init();
     script.Calc().SetExpressionCache(cached);
     script.StartGame("Startup.s");
@@ -63,7 +62,7 @@ void BM_CalCommandTexts(benchmark::State& state) {
     Game g(cached);
     for (auto _ : state) g.script.Step(25, false);
     state.SetItemsProcessed(state.iterations() * kLinesPerStep);
-    if (kel::ErrorFlag()) state.SkipWithError("the script reported an error");
+    if (g.script.ErrorFlag()) state.SkipWithError("the script reported an error");
   }
   const double ours = Rate(cached, 0.3);
   const double anchor = Rate(false, 0.3);

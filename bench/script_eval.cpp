@@ -59,7 +59,8 @@ double Rate(TKelCalculation& c, const Workload& w, bool cached, double minSecond
 void BM_Evaluate(benchmark::State& state) {
   const Workload& w = Workloads()[static_cast<size_t>(state.range(0))];
   state.SetLabel(w.name);
-  TKelCalculation calc;
+  kel::ErrorLog log;
+  TKelCalculation calc(log);
   Declare(calc);
   calc.SetExpressionCache(true);
   for (auto _ : state) {
@@ -71,7 +72,6 @@ void BM_Evaluate(benchmark::State& state) {
   state.counters["evals_per_s"] = cached;
   state.counters["uncached_per_s"] = uncached;
   state.counters["vs_anchor"] = cached / uncached;
-  kel::ClearLoggedErrors();
 }
 BENCHMARK(BM_Evaluate)->DenseRange(0, 4);
 

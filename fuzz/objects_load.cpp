@@ -5,14 +5,12 @@
 // its object: damaged data can name one object twice), and clearing the
 // table frees every object.
 #include <cstdint>
-#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <string>
 
 #include "objects/kel_objects.h"
 #include "platform/disk_file_system.h"
-#include "script/error_log.h"
 #include "script/variable_table.h"
 #include "storage/game_files.h"
 #include "storage/memory_stream.h"
@@ -87,17 +85,9 @@ bool LoadAndSave(std::string_view bytes, std::string& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool logged = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-objects-load";
-    std::filesystem::create_directories(dir);
-    kel::SetErrorLogFolder(dir);
-    return true;
-  }();
-  (void)logged;
   std::string first;
   if (!LoadAndSave(std::string_view(reinterpret_cast<const char*>(data), size), first)) return 0;
   std::string second;
   if (!LoadAndSave(first, second) || second != first) std::abort();
-  kel::ClearLoggedErrors();
   return 0;
 }

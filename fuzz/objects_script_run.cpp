@@ -6,7 +6,6 @@
 // whatever the script asks of its objects; nothing is written per input.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,7 +16,6 @@
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
 #include "platform/headless/headless_audio.h"
-#include "script/error_log.h"
 #include "script/interpreter.h"
 #include "shell/engine_context.h"
 #include "shell/engine_members.h"
@@ -48,14 +46,8 @@ const std::string& Png() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool logged = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-objects-script-run";
-    std::filesystem::create_directories(dir);
-    kel::SetErrorLogFolder(dir);
-    return true;
-  }();
-  (void)logged;
-  // Without an engine folder the lookup sees the mounted archive only.
+  // Without an engine folder the lookup sees the mounted archive only, and
+  // the error log, without a folder, keeps its lines in memory.
   kel::platform::DiskFileSystem disk;
   kel::EngineContext context(disk);
   auto files = std::make_unique<kel::MemoryArchive>();
@@ -84,13 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     interpreter.SetObjectManager(kel::MakeObjectManager(objects));
     interpreter.Init();
     interpreter.StartGame("Startup.s");
-    for (int tick = 0; tick < 8 && !kel::ErrorFlag(); ++tick) {
+    for (int tick = 0; tick < 8 && !interpreter.ErrorFlag(); ++tick) {
       audio.Advance(25);
       interpreter.Step(25, true);
     }
   }
   device.Shutdown();
-  kel::ClearLoggedErrors();
-  kel::SetErrorFlag(false);
   return 0;
 }

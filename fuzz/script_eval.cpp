@@ -29,22 +29,20 @@ void Declare(kel::TKelCalculation& c) {
 }
 
 Outcome Run(const std::string& text, bool cached, bool replay) {
-  kel::ClearLoggedErrors();
-  kel::TKelCalculation calc;
+  kel::ErrorLog log;  // no file: the lines stay in memory
+  kel::TKelCalculation calc(log);
   calc.SetExpressionCache(cached);
   Declare(calc);
   if (replay) {
     calc.Evaluate(text, 1);
     calc.ClearGameVariables();
     Declare(calc);
-    kel::ClearLoggedErrors();
+    log.Clear();
   }
   Outcome o;
   o.value = calc.Evaluate(text, 1);
-  o.messages = kel::LoggedErrors();
+  o.messages = log.Lines();
   o.variables = kel::DumpVariables(calc);
-  kel::ClearLoggedErrors();
-  kel::SetErrorFlag(false);
   return o;
 }
 
@@ -57,9 +55,6 @@ bool Same(const Outcome& a, const Outcome& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // No log file is written: the folder cannot exist, so lines stay in memory.
-  static const bool once = (kel::SetErrorLogFolder("/nonexistent/kel-fuzz"), true);
-  (void)once;
   if (size > 2048) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   Outcome plain = Run(text, false, false);

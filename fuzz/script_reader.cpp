@@ -4,22 +4,13 @@
 // saved game.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/disk_file_system.h"
-#include "script/error_log.h"
 #include "script/reader.h"
 #include "script/script_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool logged = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-script-reader";
-    std::filesystem::create_directories(dir);
-    kel::SetErrorLogFolder(dir);
-    return true;
-  }();
-  (void)logged;
   // No engine folder and nothing mounted: includes find nothing.
   kel::platform::DiskFileSystem disk;
   kel::StorageContext storage(disk);
@@ -48,7 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.SaveToStream(out);
   out.Seek(0);
   restored.LoadFromStream(out);
-  kel::ClearLoggedErrors();
-  kel::SetErrorFlag(false);
   return 0;
 }

@@ -4,25 +4,17 @@
 // script is read from an in-memory archive: nothing is written per input.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/disk_file_system.h"
-#include "script/error_log.h"
 #include "script/interpreter.h"
 #include "storage/archive.h"
 #include "storage/storage_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool logged = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "kel-fuzz-script-run";
-    std::filesystem::create_directories(dir);
-    kel::SetErrorLogFolder(dir);
-    return true;
-  }();
-  (void)logged;
-  // Without an engine folder the lookup sees the mounted archive only.
+  // Without an engine folder the lookup sees the mounted archive only, and
+  // the error log, without a folder, keeps its lines in memory.
   kel::platform::DiskFileSystem disk;
   kel::StorageContext storage(disk);
   kel::ScriptContext context(storage);
@@ -34,8 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kel::TKelScript interpreter(context);
   interpreter.Init();
   interpreter.StartGame("Startup.s");
-  for (int tick = 0; tick < 8 && !kel::ErrorFlag(); ++tick) interpreter.Step(25, true);
-  kel::ClearLoggedErrors();
-  kel::SetErrorFlag(false);
+  for (int tick = 0; tick < 8 && !interpreter.ErrorFlag(); ++tick) interpreter.Step(25, true);
   return 0;
 }

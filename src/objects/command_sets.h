@@ -10,7 +10,7 @@
 //       const ObjectCommandSet kImageCommandSet{kImageTable};
 //     A handler is void(TKelScript&, const TWordBuf&, TKelObjectDataCustom&);
 //     it evaluates its arguments with Arg/ArgInt/ArgText, reports failures
-//     with ReportError and hands results back with SetResultInt/SetResultStr.
+//     with s.ReportError and hands results back with SetResultInt/SetResultStr.
 //  2. Delete the kind's list of names from objects/planned_commands.cpp: the
 //     kind's row in the registry (object_kinds.cpp) already names the set
 //     declared below, so nothing else changes.

@@ -17,7 +17,7 @@ TFileIOLib& FileOf(Obj& o) { return *static_cast<TKelObjectDataFile&>(o).File; }
 void Load(TKelScript& s, const TWordBuf& w, Obj& o) {
   static const std::string kFailed = "\\l:ファイルの読み込みに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!FileOf(o).Load(s.Files(), name)) ReportError(kFailed + name);
+  if (!FileOf(o).Load(s.Files(), name)) s.ReportError(kFailed + name);
 }
 void Init(TKelScript&, const TWordBuf&, Obj& o) { FileOf(o).Clear(); }
 void LineCount(TKelScript& s, const TWordBuf&, Obj& o) {

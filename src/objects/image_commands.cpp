@@ -40,7 +40,7 @@ void Reset(TKelScript&, const TWordBuf&, TImageLib& l) { l.Reset(); }
 void Load(TKelScript& s, const TWordBuf& w, TImageLib& l) {
   static const std::string kFailed = "\\l:画像ファイルのロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!l.LoadImage(file, second, true)) ReportError(kFailed + file + ":" + second);
+  if (!l.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
   s.FreezeNextTick();  // decoding time must not shorten waits or jump animations
 }
 
@@ -81,7 +81,7 @@ void SoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
   if (c >= 0 && c < l.Host().StreamChannelCount())
     l.SetSoundChannel(c);
   else
-    ReportError(kOut);
+    s.ReportError(kOut);
 }
 
 void DirectSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
@@ -90,7 +90,7 @@ void DirectSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
   if (c >= 0 && c < l.Host().EffectChannelCount())
     l.SetDSoundChannel(c);
   else
-    ReportError(kOut);
+    s.ReportError(kOut);
 }
 
 void HitRect(TKelScript& s, const TWordBuf& w, TImageLib& l) {

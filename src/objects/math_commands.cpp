@@ -13,7 +13,7 @@ constexpr int32_t kDefaultRandomRange = 16777215;
 
 void Rnd(TKelScript& s, const TWordBuf& w, Obj&) {
   const int32_t n = HasArg(w, 1) ? ArgInt(s, w, 1) : kDefaultRandomRange;
-  s.SetResultInt(MathRandom(n));
+  s.SetResultInt(MathRandom(s.Context().random, n));
 }
 // The commands of one and of two numeric arguments (evaluated in order).
 template <int32_t (*F)(int32_t)>

@@ -87,8 +87,8 @@ int32_t MathAtan(int32_t x, int32_t y) {
   return RoundHalfEven(static_cast<long double>(DirectionSteps(x, y)) * 360 / kTurn);
 }
 
-int32_t MathRandom(int32_t n) {
-  const int64_t v = GlobalRandomTable().Next();
+int32_t MathRandom(RandomTable& table, int32_t n) {
+  const int64_t v = table.Next();
   if (n == 0) return 0;
   if (n > 0) return static_cast<int32_t>(v % n);
   const int64_t m = -int64_t{n};

@@ -7,6 +7,8 @@
 
 namespace kel {
 
+class RandomTable;
+
 // x rounded to the nearest integer, halves to even; 0 when x is not finite or
 // the result lies outside the 32-bit range.
 int32_t RoundHalfEven(long double x);
@@ -31,7 +33,7 @@ int32_t DirectionSteps(int32_t x, int32_t y);
 int32_t MathAtan(int32_t x, int32_t y);
 // The next random table value reduced to n: 0 for n = 0, v mod n for n > 0,
 // (v mod -n) - (-n div 2) for n < 0. The cursor advances in every case.
-int32_t MathRandom(int32_t n);
+int32_t MathRandom(RandomTable& table, int32_t n);
 // a * a, wrapping.
 int32_t MathSqr(int32_t a);
 // round(sqrt(a)); 0 for a negative a.

@@ -33,7 +33,7 @@ std::string Hex(int32_t v) {
 void Load(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
   static const std::string kFailed = "\\l:画像のロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!m.LoadImage(file, second, true)) ReportError(kFailed + file + ":" + second);
+  if (!m.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
   s.FreezeNextTick();
 }
 
@@ -53,7 +53,7 @@ void Output(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
   } else if (v.ValueKind == kValueString) {
     m.Text().AddText(v.TextValue);
   } else {
-    ReportError(kBad + std::string(w.Word(1)));
+    s.ReportError(kBad + std::string(w.Word(1)));
     m.Text().AddText("");
   }
 }
@@ -108,7 +108,7 @@ void IconSheet(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
   const int32_t cw = ArgInt(s, w, 2), ch = ArgInt(s, w, 3);
   std::string error;
   if (!m.Text().SetIconSheet(file, cw != 0 ? cw : 32, ch != 0 ? ch : 32, &error))
-    ReportError(kFailed + file);
+    s.ReportError(kFailed + file);
   s.FreezeNextTick();
 }
 

@@ -14,12 +14,12 @@ using Obj = TKelObjectDataCustom;
 
 void Add(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kFull = "これ以上追加できません。: "_sj;
-  if (!s.Files().AddSearchFolder(ArgText(s, w, 1))) ReportError(kFull + std::string(w.Word(0)));
+  if (!s.Files().AddSearchFolder(ArgText(s, w, 1))) s.ReportError(kFull + std::string(w.Word(0)));
 }
 void Set(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kOutside = "範囲外を指定しました。: "_sj;
   const int32_t slot = ArgInt(s, w, 1);
-  if (!s.Files().SetSearchFolder(slot, ArgText(s, w, 2))) ReportError(kOutside + std::string(w.Word(0)));
+  if (!s.Files().SetSearchFolder(slot, ArgText(s, w, 2))) s.ReportError(kOutside + std::string(w.Word(0)));
 }
 void Remove(TKelScript& s, const TWordBuf& w, Obj&) {
   s.Files().RemoveSearchFolder(ArgText(s, w, 1));

@@ -48,7 +48,7 @@ void ReportNumber(TKelScript& s, int32_t value) {
 template <int Group, const std::string& (*FailedText)()>
 void Load(TKelScript& s, const TWordBuf& w, Obj& o) {
   const std::string name = ArgText(s, w, 1);
-  if (!ChannelsOf(o).Load(ChannelOf(o), name, Group)) ReportError(FailedText() + name);
+  if (!ChannelsOf(o).Load(ChannelOf(o), name, Group)) s.ReportError(FailedText() + name);
   s.FreezeNextTick();  // loading time must not shorten waits or jump animations
 }
 

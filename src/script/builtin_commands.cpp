@@ -45,7 +45,7 @@ void Declare(TKelScript& s, const TWordBuf& w, int table) {
   }
   if (!attempted) {
     static const std::string kCannot = "指定されたオブジェクトは生成出来ません："_sj;
-    ReportError(kCannot + type);
+    s.ReportError(kCannot + type);
   }
 }
 
@@ -65,7 +65,7 @@ void Cal(TKelScript& s, const TWordBuf& w) {
   static const std::string kFailed = "計算に失敗しました："_sj;
   for (int k = 1; k < w.Count; ++k) {
     std::string_view arg = w.Word(k);
-    if (s.Evaluate(arg).IsNone()) ReportError(kFailed + std::string(arg));
+    if (s.Evaluate(arg).IsNone()) s.ReportError(kFailed + std::string(arg));
   }
 }
 

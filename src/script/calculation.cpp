@@ -11,7 +11,12 @@ namespace kel {
 
 using text::operator""_sj;
 
-TKelCalculation::TKelCalculation() : cache_(std::make_unique<ExpressionCache>()) {}
+TKelCalculation::TKelCalculation(ErrorLog& log)
+    : log_(log), cache_(std::make_unique<ExpressionCache>()) {
+  SystemVars.SetErrorLog(&log);
+  GlobalVars.SetErrorLog(&log);
+  LocalVars.SetErrorLog(&log);
+}
 
 TKelCalculation::~TKelCalculation() = default;
 

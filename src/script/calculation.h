@@ -13,6 +13,8 @@
 
 namespace kel {
 
+class ErrorLog;
+
 class ExpressionCache;
 struct ExpressionProgram;
 struct ExprEffect;
@@ -28,7 +30,8 @@ inline constexpr int kTableLocal = 3;
 
 class TKelCalculation {
  public:
-  TKelCalculation();
+  // Messages of the evaluator and the tables go to log.
+  explicit TKelCalculation(ErrorLog& log);
   ~TKelCalculation();
   TKelCalculation(const TKelCalculation&) = delete;
   TKelCalculation& operator=(const TKelCalculation&) = delete;
@@ -127,6 +130,7 @@ class TKelCalculation {
   const TValue* TableByNumber(int table) const;
   void Report(const std::string& message) const;
 
+  ErrorLog& log_;
   bool errors_on_ = true;
   bool cache_on_ = true;
   int depth_ = 0;

@@ -28,7 +28,7 @@ void If(TKelScript& s, const TWordBuf& w) {
   TScriptRunStack& f = s.RunStack.back();
   if (v.ValueKind != kValueInteger) {
     static const std::string kBad = "if：評価式が間違っています："_sj;
-    ReportError(kBad + std::string(w.Word(1)));
+    s.ReportError(kBad + std::string(w.Word(1)));
     return;
   }
   f.FrameArgs[0] = DecimalText(v.IntValue);
@@ -40,7 +40,7 @@ void Then(TKelScript& s, const TWordBuf&) {
   if (!f || f->FrameKind < kFrameIfOuter || f->FrameKind > kFrameIfSkipped) {
     // The message names \else: kept as the engine has always written it.
     static const std::string kOutside = "\\else：\\if～\\fiの中でしか使用できません"_sj;
-    ReportError(kOutside);
+    s.ReportError(kOutside);
     return;
   }
   if (f->FrameKind == kFrameIfOuter) return;
@@ -51,7 +51,7 @@ void Else(TKelScript& s, const TWordBuf&) {
   static const std::string kNoPair = "\\else：対となる\\if,\\caseがみつかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f) {
-    ReportError(kNoPair);
+    s.ReportError(kNoPair);
     return;
   }
   switch (f->FrameKind) {
@@ -68,7 +68,7 @@ void Else(TKelScript& s, const TWordBuf&) {
       f->FrameKind = f->FrameArgs[1] == "0" ? kFrameCaseRunning : kFrameCaseSkipped;
       return;
     default:
-      ReportError(kNoPair);
+      s.ReportError(kNoPair);
   }
 }
 
@@ -95,7 +95,7 @@ void For(TKelScript& s, const TWordBuf& w) {
       break;
     default: {
       static const std::string kArgs = "\\for：引数の設定に誤りがあります。"_sj;
-      ReportError(kArgs);
+      s.ReportError(kArgs);
     }
   }
   // The evaluation may not touch the frame: take it again afterwards.
@@ -113,7 +113,7 @@ void Case(TKelScript& s, const TWordBuf& w) {
   }
   if (w.Count != 2) {
     static const std::string kArgs = "\\case：引数の設定に誤りがあります。"_sj;
-    ReportError(kArgs);
+    s.ReportError(kArgs);
     return;
   }
   if (!s.PushFrame(kFrameFailed)) return;
@@ -129,12 +129,12 @@ void Ans(TKelScript& s, const TWordBuf& w) {
   static const std::string kNoCase = "\\ans：対応する\\caseが見つかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f) {
-    ReportError(kNoCase);
+    s.ReportError(kNoCase);
     return;
   }
   if (f->FrameKind == kFrameCaseOuter) return;
   if (f->FrameKind != kFrameCaseRunning && f->FrameKind != kFrameCaseSkipped) {
-    ReportError(kNoCase);
+    s.ReportError(kNoCase);
     return;
   }
   f->FrameKind = kFrameCaseSkipped;
@@ -155,7 +155,7 @@ void Close(TKelScript& s, const TWordBuf&) {
   static const std::string kNoBlock = "\\end : 対となる制御命令(\\if,\\for,\\swit)が見つかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f || f->FrameKind == kFrameFailed || f->FrameKind == kFrameSubroutine) {
-    ReportError(kNoBlock);
+    s.ReportError(kNoBlock);
     return;
   }
   if (f->FrameKind != kFrameForRunning && f->FrameKind != kFrameForContinue) {
@@ -179,7 +179,7 @@ void Close(TKelScript& s, const TWordBuf&) {
     std::string label = loop.FrameLabel;
     s.PopFrame();
     static const std::string kNoReturn = "\\next：ループの戻り先が見つかりません："_sj;
-    ReportError(kNoReturn + label);
+    s.ReportError(kNoReturn + label);
     return;
   }
   loop.FrameKind = kFrameForRunning;

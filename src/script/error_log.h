@@ -1,6 +1,7 @@
 // The script error convention: "ERRORLOG.txt" in the engine's folder, a line
-// per report, and a process-wide flag that halts the script after the current
-// command text. Main thread only.
+// per report, and the engine's error flag that halts the script after the
+// current command text. One log per engine (its script context holds it).
+// Main thread only.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -8,30 +9,51 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace kel {
 
-// Folder that holds "ERRORLOG.txt" (the game folder, or the per-user data
-// folder when that is not writable; the shell decides).
-void SetErrorLogFolder(const std::filesystem::path& folder);
-std::filesystem::path ErrorLogPath();
+class ErrorLog {
+ public:
+  // The file is written through fs; without one the log keeps its lines in
+  // memory only.
+  explicit ErrorLog(platform::FileSystem* fs = nullptr) : fs_(fs) {}
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
 
-// Appends a line (CP932 bytes) to the log; the first line since start-up or
-// since ClearLoggedErrors starts the file anew. The line is kept in
-// LoggedErrors even when the file cannot be written.
-void WriteLogLine(std::string_view text);
+  // Folder that holds "ERRORLOG.txt" (the game folder, or the per-user data
+  // folder when that is not writable; the shell decides). Without one (the
+  // default) lines are kept but no file is written.
+  void SetFolder(const std::filesystem::path& folder) { folder_ = folder; }
+  // The log file; empty without a folder.
+  std::filesystem::path Path() const;
 
-// Sets the error flag and logs "[ERROR]:" followed by the message.
-void ReportError(std::string_view message);
+  // Appends a line (CP932 bytes) to the log; the first line since start-up or
+  // since Clear starts the file anew. The line is kept in Lines even when the
+  // file cannot be written.
+  void WriteLine(std::string_view text);
+  // Sets the error flag and logs "[ERROR]:" followed by the message.
+  void Report(std::string_view message);
 
-bool ErrorFlag();
-void SetErrorFlag(bool on);
+  bool Flag() const { return flag_; }
+  void SetFlag(bool on) { flag_ = on; }
 
-// Lines written since start-up or the last ClearLoggedErrors (game reset).
-const std::vector<std::string>& LoggedErrors();
-void ClearLoggedErrors();
+  // Lines written since start-up or the last Clear (game reset).
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void Clear() { lines_.clear(); }
 
-// Optional listener told of every logged line (headless runs echo them to
-// standard error). Empty to remove.
-void SetLogLineListener(std::function<void(const std::string&)> listener);
+  // Optional listener told of every logged line (headless runs echo them to
+  // standard error). Empty to remove.
+  void SetListener(std::function<void(const std::string&)> listener) {
+    listener_ = std::move(listener);
+  }
+
+ private:
+  platform::FileSystem* fs_;
+  std::filesystem::path folder_;
+  bool flag_ = false;
+  std::vector<std::string> lines_;
+  std::function<void(const std::string&)> listener_;
+};
 
 }  // namespace kel

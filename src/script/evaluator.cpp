@@ -53,7 +53,7 @@ class TKelCalculation::LiveEffects final : public ExprEffectSink {
 };
 
 void TKelCalculation::Report(const std::string& message) const {
-  if (errors_on_) ReportError(message);
+  if (errors_on_) log_.Report(message);
 }
 
 void TKelCalculation::PerformEffect(const ExprEffect& effect, int32_t scope) {

@@ -18,7 +18,7 @@ using text::operator""_sj;
 TKelScript::TKelScript(ScriptContext& context)
     : context_(context),
       reader_(std::make_unique<TKelReader>(context)),
-      calc_(std::make_unique<TKelCalculation>()),
+      calc_(std::make_unique<TKelCalculation>(context.log)),
       objects_(std::make_unique<ScriptObjectManager>()),
       compositor_(std::make_unique<ScriptCompositor>()),
       camera_(std::make_unique<ScriptCamera>()),
@@ -107,7 +107,7 @@ void TKelScript::ResetGame() {
   DrawFrame(false, true);
   // The log starts anew before the reset jump, so a failing "@@reset" is
   // the first line of the new log rather than a line nobody lists.
-  ClearLoggedErrors();
+  context_.log.Clear();
   ExecuteText("\\go,\"@@reset\",\"" + StartFile + "\"");
 }
 
@@ -170,7 +170,7 @@ void TKelScript::ExecuteLine(std::string_view text) {
 
 void TKelScript::LogPosition() {
   static const std::string kPosition = "[位置]:"_sj;
-  WriteLogLine(kPosition + reader_->PositionText());
+  context_.log.WriteLine(kPosition + reader_->PositionText());
 }
 
 // A command that ran out of memory (or asked for a size no container holds)

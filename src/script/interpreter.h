@@ -87,6 +87,10 @@ class TKelScript {
 
   ScriptContext& Context() { return context_; }
   GameFiles& Files() { return context_.files; }
+  ErrorLog& Log() { return context_.log; }
+  // Sets the engine's error flag and logs the message (see ErrorLog::Report).
+  void ReportError(std::string_view message) { context_.log.Report(message); }
+  bool ErrorFlag() const { return context_.log.Flag(); }
   TKelReader& Reader() { return *reader_; }
   const TKelReader& Reader() const { return *reader_; }
   TKelCalculation& Calc() { return *calc_; }

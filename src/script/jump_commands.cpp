@@ -39,7 +39,7 @@ void Go(TKelScript& s, const TWordBuf& w) {
   std::string file = FileArgument(s, w);
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
     static const std::string kMissing = "\\go：ジャンプ先が見つかりません："_sj;
-    ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(kMissing, w));
   } else {
     s.RunStack.clear();
     s.WaitState = kWaitNone;
@@ -60,7 +60,7 @@ void Jmp(TKelScript& s, const TWordBuf& w) {
   std::string file = FileArgument(s, w);
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
     static const std::string kMissing = "\\jmp：ジャンプ先が見つかりません："_sj;
-    ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(kMissing, w));
   } else {
     s.TruncateFrames(static_cast<size_t>(InnermostSubroutine(s) + 1));
   }
@@ -71,7 +71,7 @@ void Sub(TKelScript& s, const TWordBuf& w) {
   const size_t before = s.RunStack.size();
   if (s.ScopeLevel >= TKelScript::kMaxSubroutineDepth) {
     static const std::string kDeep = "\\sub：サブルーチンの呼び出しが深すぎます："_sj;
-    ReportError(kDeep + std::string(w.Word(1)));
+    s.ReportError(kDeep + std::string(w.Word(1)));
     return;
   }
   std::string label = LabelArgument(s, w.Word(1));
@@ -82,7 +82,7 @@ void Sub(TKelScript& s, const TWordBuf& w) {
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
     s.PopFrame();
     static const std::string kMissing = "\\sub：不明なファイル名かラベル："_sj;
-    ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(kMissing, w));
     s.AfterFrameChange(before);
     return;
   }
@@ -126,7 +126,7 @@ void Ret(TKelScript& s, const TWordBuf& w) {
   }
   if (found < 0) {
     static const std::string kNoSub = "\\ret : 対となる\\subが見つかりません : "_sj;
-    ReportError(kNoSub + label);
+    s.ReportError(kNoSub + label);
     return;
   }
   TScriptRunStack frame = s.RunStack[static_cast<size_t>(found)];
@@ -137,7 +137,7 @@ void Ret(TKelScript& s, const TWordBuf& w) {
     // The caller's place is gone (its file or label): say so instead of
     // running on wherever the reader stands.
     static const std::string kNoReturn = "\\ret : 戻り先が見つかりません : "_sj;
-    ReportError(kNoReturn + frame.FrameFile + ":" + frame.FrameLabel);
+    s.ReportError(kNoReturn + frame.FrameFile + ":" + frame.FrameLabel);
   }
   s.AfterFrameChange(before);
 }
@@ -153,7 +153,7 @@ void LoopExit(TKelScript& s, uint8_t newKind, const std::string& message) {
       return;
     }
   }
-  ReportError(message);
+  s.ReportError(message);
   s.UpdateSelfFile();
 }
 
@@ -192,7 +192,7 @@ bool LabelLineCommand(TKelScript& script, const TWordBuf& words) {
     if (kind != kFrameFailed && kind != kFrameSubroutine) {
       static const std::string kInBlock =
           "\\if～\\fi/\\for～\\next間にラベルを設置しないでください"_sj;
-      ReportError(kInBlock);
+      script.ReportError(kInBlock);
     }
   }
   script.UpdateSelfFile();

@@ -1,5 +1,6 @@
 // The optional filter applied to every script line before the replacement
-// table (an extension library may provide one). Absent by default.
+// table (an extension library may provide one, installed in the engine's
+// ScriptServices). Absent by default.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,9 +13,5 @@ class LineFilter {
   // The rewritten line.
   virtual std::string Replace(std::string_view line) = 0;
 };
-
-// The process-wide filter (not owned); null: none.
-void SetLineFilter(LineFilter* filter);
-LineFilter* GetLineFilter();
 
 }  // namespace kel

@@ -26,11 +26,6 @@ int32_t RandomTable::Next() {
   return values_[static_cast<size_t>(cursor_)];
 }
 
-RandomTable& GlobalRandomTable() {
-  static RandomTable table;
-  return table;
-}
-
 bool LoadRandomTableFile(RandomTable& table, GameFiles& files) {
   // A damaged pack member reads as none: the generated table stays.
   auto stream = files.Open("system\\etc\\RandomTable.dat");

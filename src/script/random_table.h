@@ -1,8 +1,8 @@
 // The one random source of the engine: a table of 1024 signed 32-bit values
-// and a cursor, filled at program start by a fixed generator (the same table
-// on every run) and replaceable by "system\etc\RandomTable.dat". The math
-// object, animation waits and curves and the camera shake all draw from the
-// one cursor. Main thread only.
+// and a cursor, filled when the engine is made by a fixed generator (the same
+// table on every run) and replaceable by "system\etc\RandomTable.dat". The
+// math object, animation waits and curves and the camera shake all draw from
+// the one cursor of their engine (ScriptContext::random). Main thread only.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,9 +36,6 @@ class RandomTable {
   std::array<int32_t, kSize> values_{};
   int cursor_ = 0;
 };
-
-// The process-wide table.
-RandomTable& GlobalRandomTable();
 
 class GameFiles;
 

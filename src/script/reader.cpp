@@ -119,12 +119,12 @@ bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& cha
   std::string key = IncludeKey(name);
   if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
     static const std::string kCycle = "@@@：インクルードが循環しています："_sj;
-    ReportError(kCycle + std::string(name));
+    context_.log.Report(kCycle + std::string(name));
     return false;
   }
   if (static_cast<int>(chain.size()) > kMaxIncludeDepth) {
     static const std::string kDepth = "@@@：インクルードの入れ子が深すぎます："_sj;
-    ReportError(kDepth + std::string(name));
+    context_.log.Report(kDepth + std::string(name));
     return false;
   }
   auto file = context_.files.Open(name);
@@ -303,7 +303,7 @@ std::string TKelReader::ReadCommand() {
 // reported and read as an empty line.
 std::string TKelReader::TransformLine(std::string text) const {
   if (replace_enabled_) {
-    if (LineFilter* filter = GetLineFilter()) text = filter->Replace(text);
+    if (LineFilter* filter = context_.services.lineFilter) text = filter->Replace(text);
     if (used_replacements_ > 0 && !ApplyReplacements(text)) return {};
   }
   // Every macro name starts with "%%%": without one, no macro can match.
@@ -327,8 +327,8 @@ std::string TKelReader::TransformLine(std::string text) const {
   return text;
 }
 
-bool TKelReader::LineTooLong(uint64_t bytes) {
-  ReportError(TextTooLongMessage(bytes));
+bool TKelReader::LineTooLong(uint64_t bytes) const {
+  context_.log.Report(TextTooLongMessage(bytes));
   return false;
 }
 
@@ -346,17 +346,17 @@ bool TKelReader::ApplyReplacements(std::string& line) const {
         break;
       }
       case 1:
-        if (RegexMatch(r.Search, text).empty()) break;
+        if (context_.services.RegexMatch(r.Search, text).empty()) break;
         if (text.size() + r.Replacement.size() > kMaxTextBytes)
           return LineTooLong(text.size() + r.Replacement.size());
         text.insert(0, r.Replacement);
         break;
       case 2:
       case 4:
-        text = RegexSubst(r.Search, text);
+        text = context_.services.RegexSubst(r.Search, text);
         break;
       case 3: {
-        auto pieces = RegexSplit(r.Search, text, 32);
+        auto pieces = context_.services.RegexSplit(r.Search, text, 32);
         if (!pieces.empty()) {
           uint64_t total = 0;
           for (const auto& p : pieces) total += r.Replacement.size() + p.size();

@@ -131,7 +131,7 @@ class TKelReader {
   // past kMaxTextBytes.
   bool ApplyReplacements(std::string& line) const;
   // Reports a line that would have grown to bytes; false.
-  static bool LineTooLong(uint64_t bytes);
+  bool LineTooLong(uint64_t bytes) const;
 
   ScriptContext& context_;
   bool has_list_ = false;

@@ -1,7 +1,8 @@
 // The regular-expression service the reader's replacement table and the
 // pattern commands use (Perl-style match, substitute and split over CP932
-// text). The extension library installs one at start-up; until then no
-// pattern matches, and every operation reports failure.
+// text). The extension library installs one in the engine's ScriptServices
+// at start-up; until then no pattern matches, and every operation reports
+// failure.
 #pragma once
 #include <string>
 #include <string_view>
@@ -25,15 +26,5 @@ class RegexService {
   virtual std::vector<std::string> Split(std::string_view pattern, std::string_view subject,
                                          int limit) = 0;
 };
-
-// The process-wide service (not owned); null: none installed.
-void SetRegexService(RegexService* service);
-RegexService* GetRegexService();
-
-// Conveniences over the installed service, neutral when there is none.
-std::vector<std::string> RegexMatch(std::string_view pattern, std::string_view subject);
-std::vector<std::string> RegexSplit(std::string_view pattern, std::string_view subject, int limit);
-// The substituted text, or subject itself when the substitution fails.
-std::string RegexSubst(std::string_view pattern, std::string_view subject);
 
 }  // namespace kel

@@ -21,7 +21,7 @@ void ScopeCommand(TKelScript& s, const TWordBuf& w) {
     const std::string_view arg = w.Word(k + 1);
     TReturnValue v = s.Evaluate(arg);
     if (v.ValueKind != kValueObject) {
-      ReportError(kNotObject + std::string(arg));
+      s.ReportError(kNotObject + std::string(arg));
       continue;
     }
     if (static_cast<size_t>(k) < s.Scope.size()) s.Scope[static_cast<size_t>(k)] = v.TextValue;
@@ -35,10 +35,10 @@ void SwapCommand(TKelScript& s, const TWordBuf& w) {
   const std::string_view b = w.Word(2);
   const TReturnValue va = s.Evaluate(a);
   const TReturnValue vb = s.Evaluate(b);
-  if (va.ValueKind != kValueObject) ReportError(kNeedObject + std::string(a));
-  if (vb.ValueKind != kValueObject) ReportError(kNeedObject + std::string(b));
+  if (va.ValueKind != kValueObject) s.ReportError(kNeedObject + std::string(a));
+  if (vb.ValueKind != kValueObject) s.ReportError(kNeedObject + std::string(b));
   if (!s.Objects().SwapObjects(va.TextValue, vb.TextValue))
-    ReportError(kSwapFailed + std::string(a) + "/" + std::string(b));
+    s.ReportError(kSwapFailed + std::string(a) + "/" + std::string(b));
 }
 
 }  // namespace kel

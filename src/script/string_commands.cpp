@@ -40,7 +40,7 @@ void Rep(TKelScript& s, const TWordBuf& w) {
   uint64_t length = 0;
   auto replaced = ReplaceAllNoCase(text, old, replacement, kMaxTextBytes, &length);
   if (!replaced) {
-    ReportError("\\rep:" + TextTooLongMessage(length));
+    s.ReportError("\\rep:" + TextTooLongMessage(length));
     s.SetResultStr({});
     return;
   }
@@ -91,12 +91,12 @@ void Code(TKelScript& s, const TWordBuf& w) {
 // The pattern commands take word 1 as written, inside its quotes.
 void Subst(TKelScript& s, const TWordBuf& w) {
   const std::string pattern = InnerText(w.Word(1));
-  s.SetResultStr(RegexSubst(pattern, ArgText(s, w, 2)));
+  s.SetResultStr(s.Context().services.RegexSubst(pattern, ArgText(s, w, 2)));
 }
 
 void Match(TKelScript& s, const TWordBuf& w) {
   const std::string pattern = InnerText(w.Word(1));
-  std::vector<std::string> list = RegexMatch(pattern, ArgText(s, w, 2));
+  std::vector<std::string> list = s.Context().services.RegexMatch(pattern, ArgText(s, w, 2));
   const int n = std::min(static_cast<int>(list.size()), std::max(w.Count - 3, 0));
   for (int i = 0; i < n; ++i) AssignTo(s, w, i + 3, std::move(list[static_cast<size_t>(i)]));
 }

@@ -15,10 +15,10 @@ using text::operator""_sj;
 TValue::~TValue() { Clear(); }
 
 void TValue::Report(std::string_view message, std::string_view name) const {
-  if (!ErrorsOn) return;
+  if (!ErrorsOn || !log_) return;
   std::string line(message);
   line += name;
-  ReportError(line);
+  log_->Report(line);
 }
 
 int TValue::FindVariable(std::string_view name, int32_t scope) const {

@@ -15,6 +15,8 @@
 
 namespace kel {
 
+class ErrorLog;
+
 // Access flags of a variable.
 inline constexpr uint16_t kVarRead = 1;
 inline constexpr uint16_t kVarWrite = 2;
@@ -52,6 +54,8 @@ class TValue {
   // only and loading reads names only.
   void SetObjectHooks(ValueObjectHooks* hooks) { hooks_ = hooks; }
   ValueObjectHooks* ObjectHooks() const { return hooks_; }
+  // Where the table's messages go; null (the default): nowhere.
+  void SetErrorLog(ErrorLog* log) { log_ = log; }
 
   // Index of the first variable with this scope whose name equals name
   // ignoring ASCII case, or -1. hash is NameHashNoCase(name).
@@ -107,7 +111,7 @@ class TValue {
   // so callers may keep a found index while it stays the same.
   uint64_t Generation() const { return generation_; }
 
-  // Reports message + name when ErrorsOn is set.
+  // Reports message + name when ErrorsOn is set and there is a log.
   void Report(std::string_view message, std::string_view name) const;
 
  private:
@@ -115,6 +119,7 @@ class TValue {
 
   std::vector<std::unique_ptr<TValueData>> vars_;
   ValueObjectHooks* hooks_ = nullptr;
+  ErrorLog* log_ = nullptr;
   uint64_t generation_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "audio/audio_context.h"
 #include "platform/file_system.h"
 #include "script/script_context.h"
+#include "shell/message_table.h"
 #include "storage/storage_context.h"
 
 namespace kel {
@@ -19,6 +20,7 @@ struct EngineContext {
   StorageContext storage;
   ScriptContext script;
   AudioContext audio;
+  MessageTable messages;  // "GameData\System\Message.Dat", loaded at start-up
 };
 
 }  // namespace kel

@@ -7,16 +7,20 @@
 
 namespace kel {
 
+class ErrorLog;
+
 class ErrorScreen : public FrameOverlay {
  public:
   static constexpr uint32_t kTextColour = 0xFFFF80;  // light yellow
   static constexpr uint32_t kBackground = 0x000000;
   static constexpr size_t kLinesShown = 31;
 
-  ErrorScreen();
+  // Shows the lines of log.
+  explicit ErrorScreen(const ErrorLog& log);
   void Draw(uint32_t* pixels, int width, int height, int stride) override;
 
  private:
+  const ErrorLog& log_;
   ScreenText text_;
 };
 

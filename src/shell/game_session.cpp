@@ -76,13 +76,13 @@ int GameSession::Status() const {
 int64_t GameSession::ticks() const { return ticks_; }
 
 int GameSession::FrameTimeMs() const {
-  return FrameClock::FrameTimeMs(ActiveSettings().FPSLimit, false);
+  return FrameClock::FrameTimeMs(context_->storage.settings.active.FPSLimit, false);
 }
 
 void GameSession::Fail(std::string_view key, std::string_view detail) {
   // Said three ways: on standard error, in the error log and (in a window)
   // in a notice; without a message table the key's built-in text stands in.
-  const std::string text = Messages().GetOrBuiltIn(key);
+  const std::string text = context_->messages.GetOrBuiltIn(key);
   std::string said = dialogs_ ? dialogs_->Expand(text) : text::Cp932ToUtf8(text);
   said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
   std::replace(said.begin(), said.end(), '\n', ' ');
@@ -90,8 +90,8 @@ void GameSession::Fail(std::string_view key, std::string_view detail) {
   if (!detail.empty()) err_ << " (" << detail << ")";
   err_ << "\n";
   // Not echoed: it was said above, and it is no script error.
-  SetLogLineListener(nullptr);
-  WriteLogLine("[FATAL]" + std::string(key) + ":" + text);
+  context_->script.log.SetListener(nullptr);
+  context_->script.log.WriteLine("[FATAL]" + std::string(key) + ":" + text);
   if (listening_) Listen();
   if (platform_.windowed && dialogs_) dialogs_->NoticeByKey(key);
   if (fatalKey_.empty()) fatalKey_ = key;
@@ -101,7 +101,7 @@ void GameSession::Listen() {
   // Every logged line is a reported script error; it goes to standard error
   // as readable text too.
   listening_ = true;
-  SetLogLineListener([this](const std::string& line) {
+  context_->script.log.SetListener([this](const std::string& line) {
     scriptError_ = true;
     err_ << text::Cp932ToUtf8(line) << "\n";
   });
@@ -142,11 +142,11 @@ bool GameSession::MountGameData() {
 void GameSession::ReadConfiguration() {
   GameFiles& files = context_->storage.files;
   if (auto game = files.Open("System\\etc\\Game.dat")) {
-    ReadGameSettings(ActiveSettings(), *game);
-    ReadGameSettings(DefaultSettings(), *game);
+    ReadGameSettings(context_->storage.settings.active, *game);
+    ReadGameSettings(context_->storage.settings.defaults, *game);
   }
   if (auto config = files.Open("System\\etc\\Config.txt"))
-    ReadPlayerSettings(DefaultSettings(), *config);
+    ReadPlayerSettings(context_->storage.settings.defaults, *config);
 }
 
 bool GameSession::LoadIcon() {
@@ -182,6 +182,7 @@ bool GameSession::Start() {
   // The game folder is the engine's folder; the error log goes beside it, or
   // to the player's data folder when the game folder cannot be written.
   GameFiles& files = context_->storage.files;
+  TSystemData& settings = context_->storage.settings.active;
   files.SetEngineFolder(options_.gameDir);
   fs::path logFolder = options_.gameDir;
   if (!platform::FolderWritable(logFolder)) {
@@ -191,9 +192,9 @@ bool GameSession::Start() {
       logFolder = mine;
     }
   }
-  SetErrorLogFolder(logFolder);
-  Messages().LoadFromGameFolder(*platform_.files, options_.gameDir);
-  dialogs_ = std::make_unique<ShellDialogs>(*platform_.dialogs, Messages());
+  context_->script.log.SetFolder(logFolder);
+  context_->messages.LoadFromGameFolder(*platform_.files, options_.gameDir);
+  dialogs_ = std::make_unique<ShellDialogs>(*platform_.dialogs, context_->messages);
 
   if (!platform::ProcessorSupported()) {
     Fail(msg::kMmxError);
@@ -202,9 +203,9 @@ bool GameSession::Start() {
   // The player's settings first: they name the folders where media packs
   // may lie. (Game.dat and Config.txt touch other keys or the other record.)
   files.SetLooseScripts(options_.looseScripts);
-  LoadPlayerSettings(*platform_.files, ActiveSettings(), PlayerConfigFile(options_.gameDir));
+  LoadPlayerSettings(*platform_.files, settings, PlayerConfigFile(options_.gameDir));
   std::vector<fs::path> media;
-  for (const std::string& f : ActiveSettings().MediaFolder)
+  for (const std::string& f : settings.MediaFolder)
     if (!f.empty()) media.push_back(DiskPath(f));
   files.SetMediaFolders(std::move(media));
   if (!MountGameData()) {
@@ -212,10 +213,10 @@ bool GameSession::Start() {
     return false;
   }
   ReadConfiguration();
-  dialogs_->SetAppTitle(ActiveSettings().GameTitle);
-  platform_.display->SetTitle(text::Cp932ToUtf8(ActiveSettings().GameTitle));
+  dialogs_->SetAppTitle(settings.GameTitle);
+  platform_.display->SetTitle(text::Cp932ToUtf8(settings.GameTitle));
   if (!LoadIcon()) return false;
-  files.SetPackVerify(ActiveSettings().CRCCheck == 1);
+  files.SetPackVerify(settings.CRCCheck == 1);
   files.SetOnPackError([this](const std::string& member) {
     if (fatalKey_.empty()) Fail(msg::kCrcCheckError, text::Cp932ToUtf8(member));
   });
@@ -241,15 +242,15 @@ bool GameSession::Start() {
   }
   output_ = std::make_unique<ScreenOutput>(*platform_.display);
   input_ = std::make_unique<TInput>(*platform_.clock, *platform_.input, platform_.display);
-  if (ActiveSettings().UseGamePad == 1 && platform_.pad) {
+  if (settings.UseGamePad == 1 && platform_.pad) {
     Progress("DirectInput(DDID2custom) Initialize ...", 50);
     platform_.pad->SetDeadZone(64);
     joy_ = std::make_unique<TJoyToMouse>(*platform_.pad, *input_);
     joy_->LoadSettings(ReadDiskFile(*platform_.files,
                                     options_.gameDir / "GameData" / "System" / "config_pad.txt"));
   }
-  displaySettings_ = {ActiveSettings().ScreenWidth, ActiveSettings().ScreenHeight,
-                      ActiveSettings().FullScreen, ActiveSettings().ColorMode};
+  displaySettings_ = {settings.ScreenWidth, settings.ScreenHeight, settings.FullScreen,
+                      settings.ColorMode};
   displayPack_ =
       std::make_unique<TDirectXPack>(*platform_.display, displaySettings_, dialogs_.get());
   Progress("DirectXPack Initialize ...", 60);
@@ -278,9 +279,9 @@ bool GameSession::Start() {
 }
 
 bool GameSession::Setup() {
-  TSystemData& config = ActiveSettings();
+  TSystemData& config = context_->storage.settings.active;
   GameFiles& files = context_->storage.files;
-  LoadRandomTableFile(GlobalRandomTable(), files);
+  LoadRandomTableFile(context_->script.random, files);
   if (auto voices = files.Open("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
   sound_ = std::make_unique<TSound>(context_->audio, *soundDevice_, config.StreamLength);
 
@@ -289,7 +290,7 @@ bool GameSession::Setup() {
   std::error_code ec;
   fs::create_directories(saves, ec);
   if (!fs::is_directory(saves, ec)) {
-    const std::string text = Messages().GetOrBuiltIn(msg::kSaveDirectoryError);
+    const std::string text = context_->messages.GetOrBuiltIn(msg::kSaveDirectoryError);
     err_ << msg::kSaveDirectoryError << ": " << text::Cp932ToUtf8(text) << " (" << saves.string()
          << ")\n";
     if (platform_.windowed) dialogs_->NoticeByKey(msg::kSaveDirectoryError);
@@ -316,7 +317,7 @@ bool GameSession::Setup() {
   fonts_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(*fonts_, config.Fonts, nullptr,
                     {[&files](std::string_view name) { return files.Open(name); },
-                     [](const std::string& line) { WriteLogLine(line); }});
+                     [this](const std::string& line) { context_->script.log.WriteLine(line); }});
   sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,
                                config.MulVOICEVolume, config.SEVolume, config.MulSEVolume});
   const int64_t cache = std::max<int64_t>(0, config.CacheSize);
@@ -324,7 +325,7 @@ bool GameSession::Setup() {
   WaveDataManager().SetCapacity(cache / 4);
   files.SetPackVerify(config.CRCCheck == 1);
 
-  errorScreen_ = std::make_unique<ErrorScreen>();
+  errorScreen_ = std::make_unique<ErrorScreen>(context_->script.log);
   SystemParts parts;
   parts.script = scriptAdapter_.get();
   parts.presenter = output_.get();
@@ -332,6 +333,7 @@ bool GameSession::Setup() {
   parts.dialogs = dialogs_.get();
   parts.display = displayPack_.get();
   parts.errorScreen = errorScreen_.get();
+  parts.log = &context_->script.log;
   SystemSettings settings;
   settings.fpsLimit = config.FPSLimit;
   settings.interlace = config.Interlace == 1;
@@ -392,11 +394,11 @@ void GameSession::Shutdown() {
   shutDown_ = true;
   if (started_) {
     // The player's settings, written back (other lines kept, a .bak left).
-    ActiveSettings().FullScreen = displaySettings_.fullScreen;
+    context_->storage.settings.active.FullScreen = displaySettings_.fullScreen;
     const fs::path config = PlayerConfigFile(options_.gameDir);
     std::error_code ec;
     if (fs::is_directory(config.parent_path(), ec))
-      SavePlayerSettings(*platform_.files, ActiveSettings(), config);
+      SavePlayerSettings(*platform_.files, context_->storage.settings.active, config);
   }
   // TKelSystem: sound stops first, then the interpreter, sound and input.
   if (sound_) sound_->ClearAll();
@@ -412,7 +414,7 @@ void GameSession::Shutdown() {
   soundDevice_.reset();
   displayPack_.reset();
   splash_.reset();
-  SetLogLineListener(nullptr);
+  context_->script.log.SetListener(nullptr);
   listening_ = false;
   context_->storage.files.SetOnPackError(nullptr);
   if (mounted_) context_->storage.files.UnmountPacks();

@@ -62,7 +62,7 @@ int TKelSystem::Tick() {
   if (elapsed == 0) return 0;
   ++ticks_;
   const uint64_t start = clock_.clock().NowMs();
-  if (ErrorFlag()) SetState(kStateScriptError);
+  if (parts_.log->Flag()) SetState(kStateScriptError);
   // While another program is in front, the modal states and the error screen
   // wait; the clock has moved on, so no long elapsed time follows.
   if ((state_ == kStateTextEditor || state_ == kStateConfig || state_ == kStateScriptError) &&
@@ -356,7 +356,7 @@ void TKelSystem::ModalTick(ModalScreen* screen) {
 void TKelSystem::ErrorTick() {
   if (parts_.input) parts_.input->Poll();
   clock_.Restart();
-  SetErrorFlag(false);
+  parts_.log->SetFlag(false);
   parts_.script->DrawFrame(settings_.interlace, true);
   if (!parts_.presenter || parts_.script->MoviePlaying()) return;
   // Every tick draws the error screen; what did not change is not sent again.

@@ -13,6 +13,7 @@
 
 namespace kel {
 
+class ErrorLog;
 class TInput;
 class ShellDialogs;
 class TDirectXPack;
@@ -63,7 +64,8 @@ struct SystemParts {
   TInput* input = nullptr;
   ShellDialogs* dialogs = nullptr;
   TDirectXPack* display = nullptr;
-  FrameOverlay* errorScreen = nullptr;  // draws ErrorLines()
+  FrameOverlay* errorScreen = nullptr;  // draws the log's lines
+  ErrorLog* log = nullptr;              // its flag starts the error screen
   GameSaves* saves = nullptr;           // the rest may be missing (not built yet)
   SystemScreen* menu = nullptr;
   SystemScreen* backlog = nullptr;

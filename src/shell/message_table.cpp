@@ -76,9 +76,4 @@ std::string MessageTable::GetOrBuiltIn(std::string_view key) const {
   return t.empty() ? std::string(key) : t;
 }
 
-MessageTable& Messages() {
-  static MessageTable table;
-  return table;
-}
-
 }  // namespace kel

@@ -40,9 +40,6 @@ class MessageTable {
   bool loaded_ = false;
 };
 
-// The process-wide table loaded at start-up.
-MessageTable& Messages();
-
 // The message-table keys of the shell.
 namespace msg {
 inline constexpr std::string_view kOk = "OK";

@@ -39,9 +39,10 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   std::unique_ptr<platform::SdlPlatform> sdl = platform::SdlPlatform::Create(&why);
   if (!sdl) {
     // No display to show a dialog on: the failure is said on standard error.
-    Messages().LoadFromGameFolder(disk, options.gameDir);
+    MessageTable messages;
+    messages.LoadFromGameFolder(disk, options.gameDir);
     err << msg::kDirectDrawError << ": "
-        << text::Cp932ToUtf8(Messages().GetOrBuiltIn(msg::kDirectDrawError)) << " (" << why
+        << text::Cp932ToUtf8(messages.GetOrBuiltIn(msg::kDirectDrawError)) << " (" << why
         << ")\n";
     return 2;
   }

@@ -1,9 +1,11 @@
 // The storage part of an engine context: the file system the engine reads
-// and writes through, and the game file lookup over it. One per engine;
-// the records of saved data join it here.
+// and writes through, the game file lookup over it and the settings
+// records. One per engine; the records of saved data join it here as
+// members.
 #pragma once
 #include "platform/file_system.h"
 #include "storage/game_files.h"
+#include "storage/system_config.h"
 
 namespace kel {
 
@@ -14,6 +16,7 @@ struct StorageContext {
 
   platform::FileSystem& fs;
   GameFiles files;
+  SettingsRecords settings;  // the player's settings in force and the game's defaults
 };
 
 }  // namespace kel

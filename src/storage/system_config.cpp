@@ -107,16 +107,6 @@ void ReadPlayerKeys(TSystemData& r, const KeyValueList& kv, platform::SecretStor
 
 }  // namespace
 
-TSystemData& ActiveSettings() {
-  static TSystemData r;
-  return r;
-}
-
-TSystemData& DefaultSettings() {
-  static TSystemData r;
-  return r;
-}
-
 void ReadGameSettings(TSystemData& r, const MemoryStream& stream) {
   KeyValueList kv = ListOf(stream);
   r.ScreenWidth = IntOr(kv, "ScreenWidth", 800);

@@ -99,9 +99,11 @@ struct TSystemData {
 
 // The active record (the player's settings as in force) and the default
 // record (the game's defaults, copied back by the "reset to defaults"
-// buttons). One of each per process.
-TSystemData& ActiveSettings();
-TSystemData& DefaultSettings();
+// buttons). One of each per engine (its StorageContext holds them).
+struct SettingsRecords {
+  TSystemData active;
+  TSystemData defaults;
+};
 
 // Parse key=value text into the record (every key of the part read: present
 // keys take their value, missing or unreadable ones the missing default).

@@ -122,18 +122,17 @@ TEST(MathCommands, DirectionAtEqualSizesOriginAndLimits) {
 }
 
 TEST(MathCommands, RandomSequenceOfAFreshTable) {
-  MathScript host;
-  GlobalRandomTable().Generate();
-  EXPECT_EQ(GlobalRandomTable().At(0), 0);
-  EXPECT_EQ(GlobalRandomTable().At(1), 67387906);
-  EXPECT_EQ(GlobalRandomTable().At(1023), 520044031);
+  MathScript host;  // a fresh engine: the generated table, cursor 0
+  EXPECT_EQ(host.context.random.At(0), 0);
+  EXPECT_EQ(host.context.random.At(1), 67387906);
+  EXPECT_EQ(host.context.random.At(1023), 520044031);
   // The first draw takes entry 1, then 2, ...
   EXPECT_EQ(RunMath(host, "\\rnd,6"), 4);    // 67387906 mod 6
   EXPECT_EQ(RunMath(host, "\\rnd,-6"), -1);  // 1849087502 mod 6 - 3
   EXPECT_EQ(RunMath(host, "\\rnd,0"), 0);    // entry 3, still drawn
-  EXPECT_EQ(GlobalRandomTable().Cursor(), 3);
+  EXPECT_EQ(host.context.random.Cursor(), 3);
   EXPECT_EQ(RunMath(host, "\\rnd"), 586093958 % 16777215);
-  GlobalRandomTable().SetCursor(1023);
+  host.context.random.SetCursor(1023);
   EXPECT_EQ(RunMath(host, "\\rnd,1000"), 0);  // wraps to entry 0
   EXPECT_EQ(RunMath(host, "\\rnd,0-2147483647-1"), 67387906 - 1073741824);
   for (int i = 0; i < 2000; ++i) {
@@ -141,7 +140,6 @@ TEST(MathCommands, RandomSequenceOfAFreshTable) {
     ASSERT_GE(v, -3);
     ASSERT_LE(v, 2);
   }
-  GlobalRandomTable().Generate();
 }
 
 TEST(RandomTable, ReplacedByTheBytesItHolds) {

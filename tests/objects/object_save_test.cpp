@@ -28,15 +28,17 @@ void ExpectObjectsMatchVariables(TKelObjects& objects, const TValue& table) {
     EXPECT_EQ(named.count(objects.Manager().At(i)->Name), 1u) << objects.Manager().At(i)->Name;
 }
 
-// A variable table served by its own object library.
+// A variable table served by its own object library, with its own log.
 struct ObjectTable {
   explicit ObjectTable(ObjectEnvironment env = {}) : objects(env) {
     table.SetObjectHooks(objects.ObjectHooks());
+    table.SetErrorLog(&log);
   }
   bool Load(MemoryStream& saved) {
     saved.Seek(0);
     return table.LoadFromStream(saved);
   }
+  test::TestLog log;
   TKelObjects objects;
   TValue table;
 };
@@ -144,12 +146,11 @@ TEST(ObjectSaves, ShortDataFailsTheLoadCleanly) {
 // Fault: an object of a type the engine does not know cannot be read, so the
 // load stops there instead of reading the following variables out of step.
 TEST(ObjectSaves, AnUnknownObjectTypeFailsTheLoad) {
-  test::ErrorLogScope log;
   ObjectTable saving;
   TValue& table = saving.table;
   ASSERT_TRUE(table.Declare("a", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
   table.Declare("odd", "zzz", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1);
-  EXPECT_EQ(log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：odd,0"});
+  EXPECT_EQ(saving.log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：odd,0"});
   ASSERT_TRUE(table.Declare("n", "", false, kVarAllFlags, kValueInteger, 0, 1, 1, 1, 1));
   MemoryStream saved;
   table.SaveToStream(saved);
@@ -182,14 +183,13 @@ TEST(ObjectSaves, AMissingObjectSavesInStep) {
   ASSERT_NE(f1, nullptr);
   EXPECT_EQ(f1->File->FileName(), "b.txt");
 
-  test::ErrorLogScope log;
   test::FakeLayerFactory layers;
   ObjectTable levels(game.Env(&layers));
   ASSERT_TRUE(levels.table.Declare("x", "file", false, kVarAllFlags, kValueObject, 1, 1, 1, 1, 1));
   static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("x,0"))->File->Load(game.files, "b.txt");
   // The deeper level's image array names the file object of level 1.
   ASSERT_TRUE(levels.table.Declare("x", "img", false, kVarAllFlags, kValueObject, 2, 1, 1, 1, 1));
-  EXPECT_EQ(log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：x,0"});
+  EXPECT_EQ(levels.log.Take(), std::vector<std::string>{"Objectの生成に失敗しました：x,0"});
   ASSERT_TRUE(levels.table.Declare("y", "file", false, kVarAllFlags, kValueObject, 0, 1, 1, 1, 1));
   static_cast<TKelObjectDataFile*>(levels.objects.Manager().Find("y,0"))->File->Load(game.files, "b.txt");
   MemoryStream deep;

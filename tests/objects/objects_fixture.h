@@ -12,6 +12,7 @@
 #include "objects/object_environment.h"
 #include "platform/disk_file_system.h"
 #include "script/interpreter.h"
+#include "fixtures/temp_dir.h"
 #include "script/value_fixture.h"
 
 namespace kel::test {
@@ -77,8 +78,8 @@ class FakeChannels : public ObjectSoundChannels {
   std::vector<std::pair<int, int>> swaps;
 };
 
-// An interpreter with the object library installed, its predeclared
-// objects made, and the error log pointed at a fresh folder. Its file lookup
+// An interpreter with the object library installed and its predeclared
+// objects made; its error log keeps its lines in memory. Its file lookup
 // reads the loose files of gameFolder (none when empty).
 class ObjectScript {
  public:
@@ -89,7 +90,7 @@ class ObjectScript {
     objects = o.get();
     script.SetObjectManager(std::move(o));
     script.Init();
-    log.Take();
+    TakeMessages(context.log);
   }
   void Run(std::string_view line) { script.ExecuteLine(line); }
   // Runs each line in turn.
@@ -104,9 +105,8 @@ class ObjectScript {
   int32_t ResultInt() { return Read("ResultInt").IntValue; }
   std::string ResultStr() { return Read("ResultStr").TextValue; }
   // Logged lines since the last call, as UTF-8 without "[ERROR]:".
-  std::vector<std::string> Messages() { return log.Take(); }
+  std::vector<std::string> Messages() { return TakeMessages(context.log); }
 
-  ErrorLogScope log;
   platform::DiskFileSystem disk;
   StorageContext storage{disk};
   ScriptContext context{storage};

@@ -22,7 +22,7 @@ void RunFlowCases(const std::vector<FlowCase>& cases) {
     ScriptRun run(std::string("@@TOP\n\\gvar,str,log\n\\gvar,int,x,i,j\n") + c.body + "\n");
     run.Run();
     EXPECT_EQ(run.Str("log"), c.log) << c.name;
-    EXPECT_EQ(ScriptRun::Messages(), c.messages) << c.name;
+    EXPECT_EQ(run.Messages(), c.messages) << c.name;
   }
 }
 
@@ -126,7 +126,7 @@ TEST(Jumps, SubroutineParameters) {
   EXPECT_EQ(run.Str("s2"), "5");
   EXPECT_EQ(run.Str("s3"), "abc");  // an undeclared name: its text, no message
   // The parameters are read-only for the script.
-  EXPECT_EQ(ScriptRun::Messages(), (List{"変数に書き込みロックがかかっています:ParamCount",
+  EXPECT_EQ(run.Messages(), (List{"変数に書き込みロックがかかっています:ParamCount",
                                          "計算中エラーが発生しました", "計算に失敗しました：ParamCount=1"}));
 }
 
@@ -153,7 +153,7 @@ TEST(Jumps, AcrossFilesAndSelfFile) {
       "\\cal,log=log+\"back\",name=name+\"/\"+SelfFileName\n");
   run.folder.Script("sub/lib.s", "@@lib\n\\cal,log=log+\"lib\",name=SelfFileName,path=SelfFilePath\n\\ret\n");
   run.Run();
-  EXPECT_TRUE(ScriptRun::Messages().empty()) << ScriptRun::Messages()[0];
+  EXPECT_TRUE(run.Messages().empty()) << run.Messages()[0];
   EXPECT_EQ(run.Str("log"), "libback");
   EXPECT_EQ(run.Str("name"), "sub\\lib.s/Startup.s");
   EXPECT_EQ(run.Str("path"), "sub\\");
@@ -173,7 +173,7 @@ TEST(Jumps, RetWhoseCallerIsGoneReportsIt) {
   ASSERT_TRUE(std::filesystem::remove(run.folder.dir().path() / "Startup.s"));
   run.Ticks(5);
   EXPECT_EQ(run.Int("n"), 2);
-  EXPECT_EQ(ScriptRun::Messages(), (List{"\\ret : 戻り先が見つかりません : Startup.s:@@top"}));
+  EXPECT_EQ(run.Messages(), (List{"\\ret : 戻り先が見つかりません : Startup.s:@@top"}));
   EXPECT_TRUE(run.script.RunStack.empty());
 }
 
@@ -181,7 +181,7 @@ TEST(Jumps, RecursionIsBoundedWithAMessage) {
   ScriptRun run("@@TOP\n\\gvar,int,depth\n@@f\n\\cal,depth=depth+1\n\\sub,@@f\n");
   run.Run(100000);
   EXPECT_EQ(run.Int("depth"), TKelScript::kMaxSubroutineDepth + 1);
-  EXPECT_EQ(ScriptRun::Messages(), (List{"\\sub：サブルーチンの呼び出しが深すぎます：@@f"}));
+  EXPECT_EQ(run.Messages(), (List{"\\sub：サブルーチンの呼び出しが深すぎます：@@f"}));
 }
 
 TEST(Jumps, LoopWithoutALabelEndsInsteadOfStaying) {
@@ -190,7 +190,7 @@ TEST(Jumps, LoopWithoutALabelEndsInsteadOfStaying) {
   run.script.ExecuteText("\\gvar,int,i\\for,i=0,i<3,i++\\next");
   EXPECT_TRUE(run.script.RunStack.empty());
   EXPECT_EQ(run.Int("i"), 1);
-  EXPECT_EQ(ScriptRun::Messages(), (List{"\\next：ループの戻り先が見つかりません："}));
+  EXPECT_EQ(run.Messages(), (List{"\\next：ループの戻り先が見つかりません："}));
 }
 
 TEST(Declarations, VarGvarSvarDelVexsCal) {

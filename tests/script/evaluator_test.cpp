@@ -9,7 +9,7 @@
 namespace kel {
 namespace {
 
-using test::ErrorLogScope;
+using test::TestLog;
 using List = std::vector<std::string>;
 
 std::string U(std::string_view utf8) { return text::Utf8ToCp932(utf8); }
@@ -50,8 +50,8 @@ enum class Mode { kUncached, kCachedFirst, kCachedReplay };
 // Evaluates expr on fresh sample variables. kCachedReplay evaluates it once
 // beforehand, restores the variables and evaluates it again from the cache.
 Outcome EvaluateIn(Mode mode, const std::string& expr, int32_t scope = 0) {
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   calc.SetExpressionCache(mode != Mode::kUncached);
   DeclareSample(calc);
   if (mode == Mode::kCachedReplay) {
@@ -214,8 +214,8 @@ TEST(Evaluate, AssignmentAndItsFailures) {
       {"x=nope", 4, 0, "", {"未定義の変数：nope", kEval}},
       {"o=o", 4, 0, "", {"変数に書き込みロックがかかっています:o", kEval}},
   });
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   DeclareSample(calc);
   calc.Evaluate("s=x", 0);
   TReturnValue s;
@@ -233,8 +233,8 @@ TEST(Evaluate, MessagesForBracketsAndWhileErrorsAreOff) {
       {"\"abc", 1, 0, "abc", {kBrackets}},
       {"1)+2", 4, 0, "", {kBrackets, "未定義の変数：1)+2", kEval}},
   });
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   calc.SetErrorsOn(false);
   for (bool cached : {false, true}) {
     calc.SetExpressionCache(cached);
@@ -242,7 +242,7 @@ TEST(Evaluate, MessagesForBracketsAndWhileErrorsAreOff) {
     calc.Evaluate("(1+2", 0);  // a replay respects the switch too
   }
   EXPECT_TRUE(log.Take().empty());
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(log.Flag());
 }
 
 TEST(Evaluate, IncrementsHappenWhileTokenizing) {
@@ -258,8 +258,8 @@ TEST(Evaluate, IncrementsHappenWhileTokenizing) {
   };
   for (const auto& c : cases) {
     for (bool cached : {false, true}) {
-      ErrorLogScope log;
-      TKelCalculation calc;
+      TestLog log;
+      TKelCalculation calc{log};
       calc.SetExpressionCache(cached);
       DeclareSample(calc);
       for (int round = 0; round < 2; ++round) {  // the second round replays
@@ -311,8 +311,8 @@ TEST(Evaluate, JoinedTextsStopAtTheLengthLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
-    ErrorLogScope log;
-    TKelCalculation calc;
+    TestLog log;
+    TKelCalculation calc{log};
     ASSERT_TRUE(calc.DeclareVariable("h", "", kVarAllFlags, kTableGlobal, kValueString, 0));
     calc.AssignVariableStr("h", 0, half);
     const TReturnValue v = calc.Evaluate(c.expr, 0);
@@ -331,8 +331,8 @@ TEST(Evaluate, JoinedTextsStopAtTheLengthLimit) {
 }
 
 TEST(Evaluate, NestedEvaluationsAreBounded) {
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   DeclareSample(calc);
   auto nest = [](int n) {
     std::string e = "0";
@@ -352,8 +352,8 @@ TEST(Evaluate, NestedIncrementsCannotMultiplyWorkWithoutBound) {
   std::string e = "x";
   for (int k = 0; k < 20; ++k) e = "(" + e + ")++";
   for (bool cached : {false, true}) {
-    ErrorLogScope log;
-    TKelCalculation calc;
+    TestLog log;
+    TKelCalculation calc{log};
     calc.SetExpressionCache(cached);
     DeclareSample(calc);
     calc.Evaluate(e, 0);
@@ -367,8 +367,8 @@ TEST(Evaluate, NestedIncrementsCannotMultiplyWorkWithoutBound) {
 }
 
 TEST(Evaluate, ResolveOperandAppliesTheOperandRulesToOneToken) {
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   DeclareSample(calc);
   struct Case {
     const char* token;
@@ -389,8 +389,8 @@ TEST(Evaluate, ResolveOperandAppliesTheOperandRulesToOneToken) {
 }
 
 TEST(ExpressionCache, StaysCorrectWhenFullDuringNestedEvaluations) {
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   DeclareSample(calc);
   // Fill the cache with distinct texts, then evaluate expressions whose
   // subscripts are new texts while the outer program runs from the cache.
@@ -404,8 +404,8 @@ TEST(ExpressionCache, StaysCorrectWhenFullDuringNestedEvaluations) {
 }
 
 TEST(ExpressionCache, SeesDeclarationsMadeBetweenEvaluations) {
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
   EXPECT_EQ(calc.Evaluate("v+1", 0).ValueKind, kValueNone);
   log.Take();
   ASSERT_TRUE(calc.DeclareVariable("v", "int", kVarAllFlags, kTableLocal, kValueInteger, 2));

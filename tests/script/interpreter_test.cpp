@@ -64,7 +64,7 @@ TEST(ExecuteLine, IgnoresTextThatIsNoCommand) {
   run.script.ExecuteLine(" \\a");
   run.script.ExecuteLine("\\A,1,2");
   EXPECT_EQ(o->ran["a,0"], 2);
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(run.script.ErrorFlag());
 }
 
 TEST(ExecuteLine, ScopedObjectsEachReceiveTheCommand) {
@@ -78,8 +78,8 @@ TEST(ExecuteLine, ScopedObjectsEachReceiveTheCommand) {
 
   // No scope: an unknown command is ignored silently.
   run.script.ExecuteLine("\\nonsense");
-  EXPECT_FALSE(ErrorFlag());
-  EXPECT_TRUE(LoggedErrors().empty());
+  EXPECT_FALSE(run.script.ErrorFlag());
+  EXPECT_TRUE(run.script.Log().Lines().empty());
 
   run.script.Scope[0] = "x,0";
   run.script.Scope[3] = "missing";  // names without an object are skipped
@@ -87,13 +87,13 @@ TEST(ExecuteLine, ScopedObjectsEachReceiveTheCommand) {
   run.script.ExecuteLine("\\a");
   EXPECT_EQ(o->ran["x,0"], 1);
   EXPECT_EQ(o->ran["y,0"], 1);
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(run.script.ErrorFlag());
 
   // Known to x only: y reports it once, and the position follows.
   run.script.ExecuteLine("\\b,1");
   EXPECT_EQ(o->ran["x,0"], 2);
-  EXPECT_TRUE(ErrorFlag());
-  EXPECT_EQ(ScriptRun::Errors(), (List{"[ERROR]:未定義の命令：\\b,1", "[位置]:EOF"}));
+  EXPECT_TRUE(run.script.ErrorFlag());
+  EXPECT_EQ(run.Errors(), (List{"[ERROR]:未定義の命令：\\b,1", "[位置]:EOF"}));
 }
 
 // An object whose command runs the same command again (a button script that
@@ -119,9 +119,9 @@ TEST(ExecuteLine, NestingOfCommandsIsBounded) {
   run.script.Scope[0] = "r,0";
   run.script.ExecuteLine("\\again");
   EXPECT_EQ(o->depth, TKelScript::kMaxExecuteNesting);
-  EXPECT_TRUE(ErrorFlag());
-  ASSERT_FALSE(ScriptRun::Messages().empty());
-  EXPECT_EQ(ScriptRun::Messages()[0], "命令の入れ子が深すぎます：\\again");
+  EXPECT_TRUE(run.script.ErrorFlag());
+  ASSERT_FALSE(run.Messages().empty());
+  EXPECT_EQ(run.Messages()[0], "命令の入れ子が深すぎます：\\again");
 }
 
 // An object whose command runs out of memory.
@@ -141,8 +141,8 @@ TEST(ExecuteLine, ACommandThatRunsOutOfMemoryIsAScriptError) {
   run.script.StartGame("Startup.s");
   run.script.Scope[0] = "big,0";
   EXPECT_NO_THROW(run.Ticks(5));
-  EXPECT_TRUE(ErrorFlag());
-  EXPECT_EQ(ScriptRun::Errors(),
+  EXPECT_TRUE(run.script.ErrorFlag());
+  EXPECT_EQ(run.Errors(),
             (List{"[ERROR]:メモリが足りません：\\grow", "[位置]:Startup.s @@top(2行,7桁)"}));
 }
 
@@ -152,10 +152,10 @@ TEST(ExecuteLine, MoreWordsThanTheRecordHoldsAreRefused) {
   std::string text = "\\cal";
   for (int i = 0; i < 40; ++i) text += ",ResultInt=" + std::to_string(i);
   run.script.ExecuteLine(text);
-  EXPECT_TRUE(ErrorFlag());
+  EXPECT_TRUE(run.script.ErrorFlag());
   EXPECT_EQ(run.Int("ResultInt"), 0);  // nothing of it ran
-  ASSERT_FALSE(ScriptRun::Messages().empty());
-  EXPECT_EQ(ScriptRun::Messages()[0].rfind("引数が多すぎます：\\cal,", 0), 0u);
+  ASSERT_FALSE(run.Messages().empty());
+  EXPECT_EQ(run.Messages()[0].rfind("引数が多すぎます：\\cal,", 0), 0u);
 }
 
 TEST(ErrorLog, FirstErrorAfterStartOrResetStartsTheFileAnew) {
@@ -168,14 +168,14 @@ TEST(ErrorLog, FirstErrorAfterStartOrResetStartsTheFileAnew) {
   // A later error before a reset is appended.
   run.script.ExecuteLine("\\else");
   EXPECT_NE(run.folder.dir().Read("ERRORLOG.txt").find(Sj("[位置]:Startup.s @@top")), 0u);
-  EXPECT_EQ(LoggedErrors().size(), 4u);
+  EXPECT_EQ(run.script.Log().Lines().size(), 4u);
   // After the reset the next error (the reset label's own) replaces the file.
-  SetErrorFlag(false);
+  run.script.Log().SetFlag(false);
   run.script.ResetGame();
   run.Ticks(5);
   EXPECT_EQ(run.folder.dir().Read("ERRORLOG.txt"),
             Sj(closer + "[位置]:Startup.s @@reset(4行,3桁)\r\n"));
-  EXPECT_EQ(LoggedErrors().size(), 2u);
+  EXPECT_EQ(run.script.Log().Lines().size(), 2u);
 }
 
 TEST(Step, BudgetOfCommandTextsPerTick) {
@@ -239,14 +239,14 @@ TEST(ExecuteText, RunsEveryBackslashPieceAndStopsAtAComment) {
       "ignored\\cal,ResultInt=ResultInt+1 \\ \\cal,ResultStr=\"a\\b c\"//\\cal,ResultInt=99");
   EXPECT_EQ(run.Int("ResultInt"), 1);
   EXPECT_EQ(run.Str("ResultStr"), "a\\bc");  // blanks are dropped everywhere
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(run.script.ErrorFlag());
 }
 
 TEST(ResetState, ClearsTheGameButKeepsSystemVariables) {
   ScriptRun run(
       "@@TOP\n\\svar,int,keep\n\\gvar,int,g\n\\cal,keep=7,g=8,ResultStr=\"x\"\n\\if,1\n");
   run.Run();
-  ASSERT_FALSE(ErrorFlag());
+  ASSERT_FALSE(run.script.ErrorFlag());
   EXPECT_EQ(run.script.RunStack.size(), 1u);
   run.script.ResetState();
   EXPECT_EQ(run.Int("keep"), 7);

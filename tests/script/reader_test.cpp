@@ -68,7 +68,7 @@ TEST(Reader, IncludesNestAndKeepTheirOwnLineNumbers) {
   EXPECT_EQ(r.Labels()[1].FileName, "inc\\one.s");
   EXPECT_EQ(r.Labels()[1].LineInFile, 1);
   EXPECT_EQ(r.Labels()[1].LineIndex, 2);
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(f.context.log.Flag());
 }
 
 TEST(Reader, IncludeCyclesAreRefusedWithAMessage) {
@@ -86,9 +86,9 @@ TEST(Reader, IncludeCyclesAreRefusedWithAMessage) {
     TKelReader r(f.context);
     EXPECT_TRUE(r.LoadScript("a.s", false)) << c.name;
     EXPECT_EQ(r.Lines().size(), c.lines) << c.name;
-    EXPECT_TRUE(ErrorFlag()) << c.name;
-    ASSERT_FALSE(LoggedErrors().empty()) << c.name;
-    EXPECT_NE(LoggedErrors()[0].find(Sj("インクルードが循環しています")), std::string::npos);
+    EXPECT_TRUE(f.context.log.Flag()) << c.name;
+    ASSERT_FALSE(f.context.log.Lines().empty()) << c.name;
+    EXPECT_NE(f.context.log.Lines()[0].find(Sj("インクルードが循環しています")), std::string::npos);
   }
 }
 
@@ -101,7 +101,7 @@ TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
   TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("f0.s", false));
   EXPECT_EQ(r.Lines().size(), static_cast<size_t>(TKelReader::kMaxIncludeDepth + 1));
-  EXPECT_TRUE(ErrorFlag());
+  EXPECT_TRUE(f.context.log.Flag());
 }
 
 TEST(Reader, FailedLoadKeepsTheNameButANonForcedLoadRetries) {
@@ -246,19 +246,19 @@ TEST(Reader, ALineThatWouldGrowPastTheLimitIsReportedAndEmpty) {
   ASSERT_TRUE(r.SetMacro(1, std::string(kMaxTextBytes / 2 + 1, 'm')));
   for (int32_t line : {1, 2}) {
     SCOPED_TRACE(line);
-    SetErrorFlag(false);
-    ClearLoggedErrors();
+    f.context.log.SetFlag(false);
+    f.context.log.Clear();
     ASSERT_TRUE(r.GotoLine(line, 0));
     EXPECT_EQ(r.LineText(), "");
-    EXPECT_TRUE(ErrorFlag());
-    ASSERT_EQ(LoggedErrors().size(), 1u);
-    EXPECT_EQ(LoggedErrors()[0].rfind("[ERROR]:" + Sj("文字列が長すぎます："), 0), 0u);
+    EXPECT_TRUE(f.context.log.Flag());
+    ASSERT_EQ(f.context.log.Lines().size(), 1u);
+    EXPECT_EQ(f.context.log.Lines()[0].rfind("[ERROR]:" + Sj("文字列が長すぎます："), 0), 0u);
   }
-  SetErrorFlag(false);
-  ClearLoggedErrors();
+  f.context.log.SetFlag(false);
+  f.context.log.Clear();
   ASSERT_TRUE(r.GotoLine(3, 0));
   EXPECT_EQ(r.LineText(), "short " + mib);
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(f.context.log.Flag());
 }
 
 TEST(Reader, ReplacementTableMaintenance) {
@@ -347,15 +347,13 @@ TEST(Reader, RegexModesNeedTheServiceAndFilterRunsFirst) {
     for (bool service : {false, true}) {
       FakeRegex regex;
       UpperFilter filter;
-      SetRegexService(service ? &regex : nullptr);
-      SetLineFilter(&filter);
+      f.context.services.regex = service ? &regex : nullptr;
+      f.context.services.lineFilter = &filter;
       TKelReader r(f.context);
       ASSERT_TRUE(r.LoadScript("a.s", false));
       ASSERT_TRUE(r.SetReplacement(0, c.search, c.mode, c.replacement));
       ASSERT_TRUE(r.JumpToLabel("@@a", 1, 0));
       EXPECT_EQ(r.LineText(), service ? c.withService : "QaXbXc") << c.search;
-      SetRegexService(nullptr);
-      SetLineFilter(nullptr);
     }
   }
 }

@@ -1,13 +1,12 @@
 // A game folder of loose script files for reader and interpreter tests, and
-// the storage and script parts of an engine whose file lookup reads it; the
-// error log points at it while the fixture lives.
+// the storage and script parts of an engine whose file lookup reads it and
+// whose error log is written into it.
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "fixtures/temp_dir.h"
 #include "platform/disk_file_system.h"
-#include "script/error_log.h"
 #include "script/script_context.h"
 
 namespace kel::test {
@@ -17,14 +16,7 @@ class ScriptFolder {
   ScriptFolder() {
     storage.files.SetEngineFolder(dir_.path());
     storage.files.SetLooseScripts(true);
-    SetErrorLogFolder(dir_.path());
-    ClearLoggedErrors();
-    SetErrorFlag(false);
-  }
-  ~ScriptFolder() {
-    ClearLoggedErrors();
-    SetErrorFlag(false);
-    SetErrorLogFolder(".");
+    context.log.SetFolder(dir_.path());
   }
   // Writes a script given as UTF-8 source text, converted to CP932.
   void Script(std::string_view name, std::string_view utf8) const { dir_.Write(name, Sj(utf8)); }

@@ -27,7 +27,7 @@ class ScriptRun {
   }
   int Ticks(int maxTicks, int tickMs = 25) {
     int n = 0;
-    while (n < maxTicks && !ErrorFlag() && !script.AtScriptEnd()) {
+    while (n < maxTicks && !script.ErrorFlag() && !script.AtScriptEnd()) {
       script.Step(tickMs, true);
       ++n;
     }
@@ -44,13 +44,13 @@ class ScriptRun {
   std::string Str(std::string_view reference) { return text::Cp932ToUtf8(Var(reference).TextValue); }
 
   // The logged lines as UTF-8.
-  static std::vector<std::string> Errors() {
+  std::vector<std::string> Errors() const {
     std::vector<std::string> out;
-    for (const auto& l : LoggedErrors()) out.push_back(text::Cp932ToUtf8(l));
+    for (const auto& l : folder.context.log.Lines()) out.push_back(text::Cp932ToUtf8(l));
     return out;
   }
   // The "[ERROR]:" messages only, without the prefix, as UTF-8.
-  static std::vector<std::string> Messages() {
+  std::vector<std::string> Messages() const {
     std::vector<std::string> out;
     for (const auto& l : Errors())
       if (l.rfind("[ERROR]:", 0) == 0) out.push_back(l.substr(8));

@@ -25,7 +25,7 @@ void RunCommandCases(const std::vector<CommandCase>& cases) {
     run.folder.Raw("data/found.txt", "x");
     run.Run();
     EXPECT_EQ(run.Str(c.variable), c.expected) << c.name;
-    EXPECT_EQ(ScriptRun::Messages(), c.messages) << c.name;
+    EXPECT_EQ(run.Messages(), c.messages) << c.name;
   }
 }
 
@@ -61,7 +61,7 @@ TEST(StringCommands, RepStopsAtTheTextLimit) {
   run.Run();
   EXPECT_EQ(run.Var("b").TextValue.size(), kMaxTextBytes);
   EXPECT_EQ(run.Str("ResultStr"), "");
-  EXPECT_EQ(ScriptRun::Messages(), List{"\\rep:文字列が長すぎます：17825792"});
+  EXPECT_EQ(run.Messages(), List{"\\rep:文字列が長すぎます：17825792"});
 }
 
 TEST(StringCommands, CutTrimAndCode) {

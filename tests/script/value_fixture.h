@@ -1,46 +1,36 @@
-// Helpers for the value, variable and evaluator tests: the error log pointed
-// at a fresh folder, the logged messages as UTF-8 without the "[ERROR]:"
-// prefix, and a recording stand-in for the object services.
+// Helpers for the value, variable and evaluator tests: an error log in
+// memory with its messages as UTF-8 without the "[ERROR]:" prefix, and a
+// recording stand-in for the object services.
 #pragma once
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
 #include "script/error_log.h"
 #include "script/value_object_hooks.h"
 #include "text/cp932.h"
 
 namespace kel::test {
 
-class ErrorLogScope {
- public:
-  ErrorLogScope() {
-    SetErrorLogFolder(dir_.path());
-    ClearLoggedErrors();
-    SetErrorFlag(false);
+// The messages logged so far, as UTF-8 without "[ERROR]:"; the log is
+// emptied and its flag cleared.
+inline std::vector<std::string> TakeMessages(ErrorLog& log) {
+  std::vector<std::string> out;
+  for (const auto& line : log.Lines()) {
+    std::string_view l = line;
+    if (l.substr(0, 8) == "[ERROR]:") l.remove_prefix(8);
+    out.push_back(text::Cp932ToUtf8(l));
   }
-  ~ErrorLogScope() {
-    ClearLoggedErrors();
-    SetErrorFlag(false);
-    SetErrorLogFolder(".");
-  }
-  // Logged messages since the last call, as UTF-8.
-  std::vector<std::string> Take() {
-    std::vector<std::string> out;
-    for (const auto& line : LoggedErrors()) {
-      std::string_view l = line;
-      if (l.substr(0, 8) == "[ERROR]:") l.remove_prefix(8);
-      out.push_back(text::Cp932ToUtf8(l));
-    }
-    ClearLoggedErrors();
-    SetErrorFlag(false);
-    return out;
-  }
+  log.Clear();
+  log.SetFlag(false);
+  return out;
+}
 
- private:
-  TempDir dir_;
+// An error log in memory (no file) whose messages a test takes as it goes.
+class TestLog : public ErrorLog {
+ public:
+  std::vector<std::string> Take() { return TakeMessages(*this); }
 };
 
 // Object services that log every call as "create:<type>:<var>:<name>",

@@ -12,7 +12,7 @@
 namespace kel {
 namespace {
 
-using test::ErrorLogScope;
+using test::TestLog;
 using test::HexBytes;
 using test::RecordingHooks;
 using List = std::vector<std::string>;
@@ -32,8 +32,8 @@ class Variables : public ::testing::Test {
     return v;
   }
 
-  ErrorLogScope log;
-  TKelCalculation calc;
+  TestLog log;
+  TKelCalculation calc{log};
 };
 
 TEST_F(Variables, SubscriptsAddressTheLinearIndexLastSubscriptFastest) {
@@ -364,13 +364,14 @@ TEST(VariableSavedForm, UnknownKindGivesAVariableWithoutArrayAndSavesBack) {
 }
 
 TEST(VariableSavedForm, DamagedTablesAreRefusedWithoutReadingPastTheEnd) {
-  ErrorLogScope log;
+  TestLog log;
   const std::string good = HexBytes(kSampleHex);
   // Every truncation fails; the variables read whole before the cut stay.
   for (size_t n = 0; n < good.size(); ++n) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     MemoryStream in(std::move(cut));
     TValue t;
+    t.SetErrorLog(&log);
     EXPECT_FALSE(t.LoadFromStream(in)) << n;
     EXPECT_LE(t.Count(), 2) << n;
   }
@@ -394,6 +395,7 @@ TEST(VariableSavedForm, DamagedTablesAreRefusedWithoutReadingPastTheEnd) {
   for (const auto& c : cases) {
     MemoryStream in(c.bytes);
     TValue t;
+    t.SetErrorLog(&log);
     EXPECT_FALSE(t.LoadFromStream(in)) << c.what;
     EXPECT_EQ(t.Count(), 0) << c.what;
   }

@@ -4,7 +4,6 @@
 
 #include <deque>
 
-#include "fixtures/temp_dir.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/scripted_dialogs.h"
 #include "platform/headless/scripted_input.h"
@@ -116,20 +115,14 @@ class SystemTest : public testing::Test {
     table_.Load(
         "EXIT_Text=exit?\nRESET_Text=reset?\nAPPCLOSE_Text=close?\nQuickLoad_Text=load?\n"
         "SelectLoad_Text=select?\n");
-    SetErrorLogFolder(tmp_.path());
-    SetErrorFlag(false);
-    ClearLoggedErrors();
     parts_.script = &script_;
     parts_.presenter = &presenter_;
     parts_.input = &input_;
     parts_.dialogs = &dialogs_;
     parts_.display = &pack_;
     parts_.errorScreen = &overlay_;
+    parts_.log = &log_;
     parts_.saves = &saves_;
-  }
-  ~SystemTest() override {
-    SetErrorFlag(false);
-    ClearLoggedErrors();
   }
   TKelSystem& Start() {
     system_ = std::make_unique<TKelSystem>(clock_, parts_, settings_);
@@ -141,7 +134,7 @@ class SystemTest : public testing::Test {
     return system_->Tick();
   }
 
-  test::TempDir tmp_;
+  ErrorLog log_;  // in memory
   platform::VirtualClock clock_{10000};
   platform::ScriptedInput source_;
   platform::HeadlessDisplay display_;
@@ -254,12 +247,12 @@ TEST_F(SystemTest, TheResetQuestion) {
 
 TEST_F(SystemTest, AScriptErrorStopsTheGameOnTheErrorScreenUntilAReset) {
   TKelSystem& s = Start();
-  script_.duringStep = [] { ReportError("boom"); };
+  script_.duringStep = [this] { log_.Report("boom"); };
   Tick();
   script_.duringStep = nullptr;
-  EXPECT_TRUE(ErrorFlag());
+  EXPECT_TRUE(log_.Flag());
   EXPECT_EQ(Tick(), kStateScriptError);
-  EXPECT_FALSE(ErrorFlag());
+  EXPECT_FALSE(log_.Flag());
   EXPECT_EQ(presenter_.overlays, 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Tick(), kStateScriptError);
   EXPECT_EQ(script_.steps, 1);  // the script no longer runs
@@ -274,7 +267,7 @@ TEST_F(SystemTest, AScriptErrorStopsTheGameOnTheErrorScreenUntilAReset) {
 
 TEST_F(SystemTest, TheErrorScreenAndModalStatesWaitWhileAnotherWindowIsInFront) {
   TKelSystem& s = Start();
-  script_.duringStep = [] { ReportError("boom"); };
+  script_.duringStep = [this] { log_.Report("boom"); };
   Tick();
   script_.duringStep = nullptr;
   display_.SetActive(false);

@@ -85,11 +85,10 @@ TEST(ScreenOutput, AnOverlayDrawnAgainSendsOnlyTheRowsThatChanged) {
 }
 
 TEST(ErrorScreen, TheTitleAndTheLoggedLinesInLightYellowOnBlack) {
-  SetErrorLogFolder(std::filesystem::temp_directory_path());
-  ClearLoggedErrors();
-  for (int i = 0; i < 40; ++i) WriteLogLine("[ERROR]:line " + std::to_string(i));
+  ErrorLog log;
+  for (int i = 0; i < 40; ++i) log.WriteLine("[ERROR]:line " + std::to_string(i));
   std::vector<uint32_t> px(640 * 640, 0xFF336699);
-  ErrorScreen screen;
+  ErrorScreen screen(log);
   screen.Draw(px.data(), 640, 640, 640);
   auto lit = [&](int top, int bottom) {
     int yellow = 0;
@@ -104,8 +103,6 @@ TEST(ErrorScreen, TheTitleAndTheLoggedLinesInLightYellowOnBlack) {
   EXPECT_EQ(lit(150 + 12 * 31, 162 + 12 * 31), 0);                    // no more
   EXPECT_EQ(px[static_cast<size_t>(101 * 640 + 20)] & 0xFFFFFF, 0u);  // on black
   EXPECT_EQ(px[static_cast<size_t>(50 * 640 + 20)], 0xFF336699u);     // the frame elsewhere
-  ClearLoggedErrors();
-  std::filesystem::remove(ErrorLogPath());
 }
 
 }  // namespace
