@@ -9,6 +9,7 @@
 #include "graphics/argb8888_manager.h"
 #include "graphics/draw_state.h"
 #include "graphics/font_setup.h"
+#include "objects/message_layer.h"
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
 #include "platform/user_folders.h"
@@ -17,6 +18,8 @@
 #include "script/random_table.h"
 #include "shell/engine_context.h"
 #include "shell/engine_members.h"
+#include "shell/engine_message_host.h"
+#include "shell/engine_picture_host.h"
 #include "shell/error_screen.h"
 #include "shell/icon_file.h"
 #include "shell/input.h"
@@ -300,7 +303,15 @@ bool GameSession::Setup() {
 
   script_ = std::make_unique<TKelScript>(context_->script);
   soundView_ = std::make_unique<ScriptSoundView>(*sound_);
+  // Image, system image and message objects get their layers from here (the
+  // font slots are set up below, before any window types).
+  fonts_ = std::make_unique<TFontSlots>();
+  pictureHost_ = std::make_unique<EnginePictureHost>(*sound_, *script_, files, context_->script.random);
+  messageHost_ = std::make_unique<EngineMessageHost>(*fonts_, *sound_, *script_, config);
+  layerFactory_ =
+      std::make_unique<MessageLayerFactory>(output_->Cells(), *pictureHost_, *messageHost_);
   ObjectEnvironment objects;
+  objects.Layers = layerFactory_.get();
   objects.StreamChannels = soundView_->Streams();
   objects.BufferedChannels = soundView_->Effects();
   objects.Files = &files;
@@ -314,7 +325,6 @@ bool GameSession::Setup() {
   // ApplyConfig: fonts, volumes, cache sizes and the pack checksums (the
   // message window's opacity and the proxy controls belong to parts not
   // built yet).
-  fonts_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(*fonts_, config.Fonts, nullptr,
                     {[&files](std::string_view name) { return files.Open(name); },
                      [this](const std::string& line) { context_->script.log.WriteLine(line); }});
@@ -405,6 +415,9 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
+  layerFactory_.reset();
+  messageHost_.reset();
+  pictureHost_.reset();
   soundView_.reset();
   sound_.reset();
   joy_.reset();

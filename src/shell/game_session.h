@@ -136,6 +136,11 @@ class GameSession {
   std::unique_ptr<TFontSlots> fonts_;
   std::unique_ptr<TSound> sound_;
   std::unique_ptr<ScriptSoundView> soundView_;  // what the interpreter and sound objects see of sound_
+  // What image layers and message windows are served by and made with; they
+  // outlive the objects.
+  std::unique_ptr<class EnginePictureHost> pictureHost_;
+  std::unique_ptr<class EngineMessageHost> messageHost_;
+  std::unique_ptr<class ObjectLayerFactory> layerFactory_;
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;

@@ -1,0 +1,40 @@
+// What the engine gives its image layers and animations: the image and wave
+// caches, the sound object's effect and stream channels, the random table,
+// the game file lookup and the interpreter's scene-skip flag.
+#pragma once
+#include "graphics/picture_host.h"
+
+namespace kel {
+
+class GameFiles;
+class RandomTable;
+class TSound;
+class TKelScript;
+
+class EnginePictureHost final : public PictureHost {
+ public:
+  EnginePictureHost(TSound& sound, const TKelScript& script, GameFiles& files, RandomTable& random)
+      : sound_(sound), script_(script), files_(files), random_(random) {}
+
+  TARGB8888* AcquireImage(MemoryStream& stream, int32_t length, std::string_view key) override;
+  void ReleaseImage(TARGB8888* image) override;
+  const MemoryStream* AcquireWave(MemoryStream& stream, int32_t length,
+                                  std::string_view key) override;
+  void ReleaseWave(const MemoryStream* wave) override;
+  void PlayEffect(int channel, const MemoryStream& pcm, std::string_view name, int volume) override;
+  double StreamLevel(int channel) override;
+  int StreamChannelCount() const override;
+  int EffectChannelCount() const override;
+  int32_t Random(int32_t n) override;
+  std::string ResolveFile(std::string_view name) override;
+  std::optional<MemoryStream> OpenFile(std::string_view resolvedName) override;
+  bool SceneSkipActive() const override;
+
+ private:
+  TSound& sound_;
+  const TKelScript& script_;
+  GameFiles& files_;
+  RandomTable& random_;
+};
+
+}  // namespace kel
