@@ -9,6 +9,17 @@ cmake --build build
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/kel build/demo "$@"
 else
-  echo "play: no display; running the demo headless" >&2
-  exec build/kel run --headless --frames 600 "$@" build/demo
+  # No display: play the demo headless at 25 ms a tick and keep pictures of a
+  # few moments, named by their time in the game.
+  frames=build/demo-frames
+  rm -rf "$frames"
+  mkdir -p "$frames"
+  dumps=()
+  for ms in 500 1500 3000 5000 7000 8500; do
+    dumps+=(--dump-frame "$((ms / 25)):$(printf '%s/%05dms.png' "$frames" "$ms")")
+  done
+  echo "play: no display; playing the demo headless (12 s of game time)" >&2
+  build/kel run --headless --tick-ms 25 --frames 480 "${dumps[@]}" "$@" build/demo
+  echo "play: the demo ran to its end; pictures of a few moments are in $frames:" >&2
+  ls "$frames" >&2
 fi

@@ -43,3 +43,43 @@
 \l,"se\chime.ogg"
 \p
 \scp
+
+// 夕暮れの場面：背景が現れ、女の子が歩いてきて、星がまたたき、やがて消えます
+\gvar,img,sky,girl,star
+\scp,sky
+\l,"bg\sky.png"
+\a,0,0
+\e
+\a,255,1500
+\scp,girl
+\l,"chara\girl.png"
+// 足元の中央を基準に、画面の左外から
+\alg,1,2
+\p,-150,590,10,0
+\e
+// 勢いよく出て、ゆっくり止まる
+\mm,3
+\p,300,590,10,2500
+\scp,star
+\l,"anim\sparkle.b"
+\alg,1,1
+\p,600,150,20,0
+\a,0,0
+\e
+\a,255,800
+\wait,3500
+// 少しずつ右へ、ゆっくり動き出して
+\scp,girl
+\mm,4
+\p,480,590,10,2000
+\wait,3000
+// みんな消えていきます
+\scp,girl
+\a,0,1500
+\scp,star
+\a,0,1500
+\wait,1800
+\scp,sky
+\a,0,1200
+\wait,1400
+\scp

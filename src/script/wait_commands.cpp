@@ -1,4 +1,4 @@
-// The waits on the player so far: \clk (a click, or a time) and \msg (the
+// The waits so far: \wait (a time), \clk (a click, or a time) and \msg (the
 // message windows' pages). The other waits come with the run modes.
 #include "script/command_code.h"
 #include "script/command_groups.h"
@@ -7,6 +7,15 @@
 namespace kel {
 
 namespace {
+
+// \wait,ms: that many milliseconds (none for 0 or less). A click during it
+// reports the time left once the input actions reach timed waits.
+void Wait(TKelScript& s, const TWordBuf& w) {
+  s.SetResultClkInt(0);
+  const int32_t ms = s.Evaluate(w.Word(1)).IntValue;
+  s.WaitTime = ms;
+  if (ms > 0) s.WaitState = kWaitTime;
+}
 
 // \clk[,ms[,extra[,label]]]: a missing or 0 time waits for a click alone.
 void Click(TKelScript& s, const TWordBuf& w) {
@@ -22,7 +31,7 @@ void Click(TKelScript& s, const TWordBuf& w) {
 // for a click.
 void Message(TKelScript& s, const TWordBuf&) { s.WaitState = kWaitMessage; }
 
-constexpr CommandEntry kWaits[] = {{"clk"_cmd, Click}, {"msg"_cmd, Message}};
+constexpr CommandEntry kWaits[] = {{"wait"_cmd, Wait}, {"clk"_cmd, Click}, {"msg"_cmd, Message}};
 
 }  // namespace
 

@@ -232,6 +232,21 @@ TEST(Step, CommandsStopAtAWaitAndTimersCountDown) {
   EXPECT_EQ(run.Int("ResultInt"), 4);
 }
 
+TEST(Step, WaitHoldsTheScriptForItsMilliseconds) {
+  ScriptRun run("@@TOP\n\\wait,60\n\\cal,ResultInt=7\n\\wait,0\n\\wait,-5\n\\cal,ResultInt=8\n");
+  run.script.Init();
+  run.script.StartGame("Startup.s");
+  run.script.Step(25, true);  // reaches the wait
+  EXPECT_EQ(run.script.WaitState, kWaitTime);
+  EXPECT_EQ(run.Int("ResultClkInt"), 0);
+  run.script.Step(25, true);
+  run.script.Step(25, true);
+  EXPECT_EQ(run.Int("ResultInt"), 0);  // 10 ms left
+  run.script.Step(10, true);           // 60 ms: on it goes, through the waits of 0 and -5
+  EXPECT_EQ(run.Int("ResultInt"), 8);
+  EXPECT_EQ(run.script.WaitState, kWaitNone);
+}
+
 TEST(ExecuteText, RunsEveryBackslashPieceAndStopsAtAComment) {
   ScriptRun run;
   run.script.Init();
