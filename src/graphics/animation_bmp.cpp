@@ -89,6 +89,7 @@ void TAnimationBmp::Clear() {
   width_ = height_ = 0;
   hits_.Clear();
   motion_ = 0;
+  SoundVolume = 255;
   clock_.fill(0);
   wait_.fill(0);
   last_run_.fill(-1);

@@ -361,7 +361,9 @@ TEST(AnimationBmp, DamagedFilesLeaveItEmpty) {
   test::FakePictureHost host;
   TAnimationBmp a(host);
   ASSERT_TRUE(LoadFile(a, Png(4, 4), "a.png"));
+  a.SoundVolume = 7;
   EXPECT_FALSE(LoadFile(a, "junk", "a.b"));
+  EXPECT_EQ(a.SoundVolume, 255);  // every load starts from a cleared animation
   EXPECT_EQ(a.MotionCount(), 0);
   EXPECT_TRUE(Drawn(a).empty());
   EXPECT_FALSE(LoadFile(a, "junk", "c.png"));  // (a.png is in the cache by its name)
