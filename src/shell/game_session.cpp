@@ -56,6 +56,14 @@ std::optional<std::string> ReadDiskFile(platform::FileSystem& disk, const fs::pa
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Whether GameData holds any of the local packs "data0.pack" to "data15.pack".
+bool AnyLocalPack(GameFiles& files, const fs::path& game) {
+  for (int n = 0; n < kPackSlots; ++n)
+    if (files.FileSystem().FindFile(game / "GameData", "data" + std::to_string(n) + ".pack"))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 GameSession::GameSession(const RunOptions& options, const SessionPlatform& platform,
@@ -136,7 +144,14 @@ void GameSession::Progress(std::string_view text, int percent) {
 bool GameSession::MountGameData() {
   GameFiles& files = context_->storage.files;
   const int status = files.CheckMountFile(kDataFolder);
-  if (status == kMountNoFile) return options_.looseScripts;
+  if (status == kMountNoFile) {
+    if (!options_.looseScripts) return false;
+    // A development run mounts the packs that are present even without a
+    // mount.dat, so that scripts find their packed pictures; a folder with no
+    // pack at all starts on loose files alone.
+    mounted_ = files.MountPacks(kDataFolder);
+    return mounted_ || !AnyLocalPack(files, options_.gameDir);
+  }
   if (status != kMountOk) return false;
   mounted_ = files.MountPacks(kDataFolder);
   return mounted_;

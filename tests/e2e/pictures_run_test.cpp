@@ -8,6 +8,7 @@
 
 #include "fixtures/anim_writer.h"
 #include "fixtures/game_run.h"
+#include "fixtures/pack_fixture.h"
 #include "fixtures/png_writer.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/image_decode.h"
@@ -223,6 +224,21 @@ TEST(PicturesRun, AnOlderFileAndItsRebuiltFormDrawTheSameFrames) {
       }
     EXPECT_TRUE(drawn) << "tick " << ticks[i];
   }
+}
+
+TEST(PicturesRun, LooseScriptRunsMountThePacksPresentWithoutAMountFile) {
+  TempDir game;
+  const std::string png = Picture(20, 20, kBlue);
+  WritePackFile(game.path() / "GameData" / "data0.pack", {{"pic\\packed.png", png}});
+  WriteStartupScript(game, "@@TOP\n\\gvar,img,a\n\\scp,a\n\\l,\"pic\\packed.png\"\n\\e\n");
+  const Frames f = RunFrames(game, 100, {3});
+  EXPECT_EQ(f.At(0, 10, 10), 0x0000FFu);
+  // Without the pack the game still starts on its loose files, and the
+  // picture is missing.
+  fs::remove(game.path() / "GameData" / "data0.pack");
+  RunResult r = RunGameHeadless(game, {"--frames", "3"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("pic\\packed.png"), std::string::npos) << r.err;
 }
 
 TEST(PicturesRun, TheDemoShowsItsSceneAndEnds) {
