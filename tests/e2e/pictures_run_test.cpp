@@ -241,6 +241,24 @@ TEST(PicturesRun, LooseScriptRunsMountThePacksPresentWithoutAMountFile) {
   EXPECT_NE(r.err.find("pic\\packed.png"), std::string::npos) << r.err;
 }
 
+TEST(PicturesRun, MessageObjectsGetTheirWindowsInAGame) {
+  // The session's layer factory makes message windows too: text typed in one
+  // shows inside its text area and nowhere else.
+  TempDir game;
+  WriteStartupScript(game,
+                     "@@TOP\n\\gvar,msg,m\n\\scp,m\n\\p,100,50,5\n\\e\n"
+                     "\\ts,10,20,600,140\n\\t,Hello\n\\msg\n");
+  const Frames f = RunFrames(game, 100, {40});
+  bool inside = false, outside = false;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool in = x >= 110 && x < 700 && y >= 70 && y < 190;
+      (in ? inside : outside) = (in ? inside : outside) || f.At(0, x, y) != 0;
+    }
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(outside);
+}
+
 TEST(PicturesRun, TheDemoShowsItsSceneAndEnds) {
   const fs::path demo = fs::path(KEL_BINARY).parent_path() / "demo";
   if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
