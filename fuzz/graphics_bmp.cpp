@@ -31,11 +31,17 @@ void PutU32(uint8_t* p, uint32_t v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Decode(data, size);
-  // Only for inputs whose last byte has its high four bits set: a picture at
-  // the budget takes a while to fill, and most runs should stay quick.
+  // Only for inputs whose last byte has its high four bits set, so that most
+  // runs stay quick.
   if (size >= 26 && (data[size - 1] & 0xF0) == 0xF0) {
     std::vector<uint8_t> large(data, data + size);
-    const kel::fuzz::DeclaredSize d = kel::fuzz::LargeSizeFor(data, size);
+    // Past the budget or the side limit (refused at once), and within it at
+    // a size an RLE picture fills quickly.
+    static constexpr kel::fuzz::DeclaredSize kSizes[] = {
+        {16384, 16384}, {8192, 4097}, {16385, 1}, {65535, 65535},
+        {2048, 2048},   {1, 16384},   {4096, 1},  {16384, 2049},
+    };
+    const kel::fuzz::DeclaredSize d = kSizes[data[size - 1] & 7];
     if (data[14] == 12) {  // core header: 16-bit sides
       large[18] = static_cast<uint8_t>(d.width), large[19] = static_cast<uint8_t>(d.width >> 8);
       large[20] = static_cast<uint8_t>(d.height), large[21] = static_cast<uint8_t>(d.height >> 8);
