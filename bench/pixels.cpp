@@ -1,7 +1,12 @@
 // Pixel kernels against their anchors, measured in the same run:
 //   BM_Blend...      mode 2 alpha blend of a full surface vs pixman's OVER
 //   BM_Copy...       mode 1 on an opaque picture vs memcpy of the same bytes
+//   BM_CopyRows640on800  mode 1 of a picture narrower than the surface (row by
+//                    row, no single-memmove shortcut) vs memcpy of the same rows
 //   BM_CrossFade..., BM_RuleFade...  vs a two-reads-one-write memory kernel
+//   BM_CrossFadeFrame1024x768  a frame while a cross-fade runs (the scene
+//                    queued and composed, unchanged, then the fade into the
+//                    work surface) vs the two-reads-one-write kernel
 //   BM_Recompose...  a full recomposition of a reference scene (background, two
 //                    sprites, a message window) vs memcpy of one frame
 // vs_anchor is our throughput divided by the anchor's (above 1: we are faster).
@@ -10,12 +15,12 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "graphics/argb8888.h"
 #include "graphics/cell_draw.h"
 #include "graphics/pixel_kernels.h"
@@ -23,30 +28,17 @@
 namespace kel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best seconds per call over several rounds of at least 20 ms each.
-double SecondsPerCall(const std::function<void()>& fn) {
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    int n = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-      fn();
-      ++n;
-      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.02);
-    best = std::min(best, elapsed / n);
-  }
-  return best;
-}
-
+// vs_anchor from the best round of each, the rounds of ours and of the anchor
+// taking turns, so that a machine busy with other work slows both alike.
 void Report(benchmark::State& state, const std::function<void()>& ours,
             const std::function<void()>& anchor, int64_t bytes) {
   for (auto _ : state) ours();
   state.SetBytesProcessed(state.iterations() * bytes);
-  const double a = SecondsPerCall(anchor), o = SecondsPerCall(ours);
+  double a = 1e30, o = 1e30;
+  for (int round = 0; round < 8; ++round) {
+    a = std::min(a, bench::SecondsPerCall(anchor, 0.02));
+    o = std::min(o, bench::SecondsPerCall(ours, 0.02));
+  }
   state.counters["vs_anchor"] = a / o;
   state.counters["kernels"] = static_cast<double>(CurrentKernelLevel());
 }
@@ -92,6 +84,25 @@ void CopyBench(benchmark::State& state, int w, int h) {
       state, [&] { src.DrawEx(&dst, 0, 0, src.Bounds(), kBmCopy, 255, 0xFFFFFF, 0, {0, h}); },
       [&] {
         std::memcpy(dst.Pixels(), src.Pixels(), static_cast<size_t>(w) * h * 4);
+        benchmark::ClobberMemory();
+      },
+      int64_t{w} * h * 4);
+}
+
+// A 640-wide opaque picture copied onto an 800-wide surface: each row is its
+// own copy, against memcpy of the same rows between the same buffers.
+void BM_CopyRows640on800(benchmark::State& state) {
+  const int w = 640, h = 600, sw = 800;
+  TARGB8888 src, dst;
+  Randomize(src, w, h, true, 12);
+  Randomize(dst, sw, h, true, 13);
+  const int x0 = 80;
+  Report(
+      state, [&] { src.DrawEx(&dst, x0, 0, src.Bounds(), kBmCopy, 255, 0xFFFFFF, 0, {0, h}); },
+      [&] {
+        for (int y = 0; y < h; ++y)
+          std::memcpy(dst.Pixels() + static_cast<size_t>(y) * sw + x0,
+                      src.Pixels() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
         benchmark::ClobberMemory();
       },
       int64_t{w} * h * 4);
@@ -150,32 +161,73 @@ void BM_Copy1024x768(benchmark::State& s) { CopyBench(s, 1024, 768); }
 void BM_CrossFade1024x768(benchmark::State& s) { FadeBench(s, false); }
 void BM_RuleFade1024x768(benchmark::State& s) { FadeBench(s, true); }
 
-// Background, two translucent sprites and a message window (a translucent
-// fill and its frame picture), every band redrawn each frame.
-void BM_Recompose1024x768(benchmark::State& state) {
-  const int w = 1024, h = 768;
-  TARGB8888 screen, background, sprite1, sprite2, frame;
-  screen.SetSize(w, h);
-  Randomize(background, w, h, true, 8);
-  Randomize(sprite1, 320, 600, false, 9);
-  Randomize(sprite2, 320, 600, false, 10);
-  Randomize(frame, 960, 220, false, 11);
-  TARGB8888CellDraw cells;
-  cells.SetTarget(&screen);
-  auto compose = [&] {
+// The reference scene: a background, two translucent sprites and a message
+// window (a translucent fill and its frame picture), queued as the objects
+// queue them each frame.
+struct ReferenceScene {
+  TARGB8888 background, sprite1, sprite2, frame;
+  explicit ReferenceScene(uint32_t seed) {
+    Randomize(background, 1024, 768, true, seed);
+    Randomize(sprite1, 320, 600, false, seed + 1);
+    Randomize(sprite2, 320, 600, false, seed + 2);
+    Randomize(frame, 960, 220, false, seed + 3);
+  }
+  void Queue(TARGB8888CellDraw& cells) const {
     cells.QueueDraw(&background, 255, 2, 0xFFFFFF, 0, 0, background.Bounds(), 0, 0);
     cells.QueueDraw(&sprite1, 255, 2, 0xFFFFFF, 0, 10, sprite1.Bounds(), 100, 168);
     cells.QueueDraw(&sprite2, 230, 2, 0xFFFFFF, 0, 11, sprite2.Bounds(), 600, 168);
     cells.QueueFill(160, 0, 2, 0x000020, 20, {40, 530, 984, 740});
     cells.QueueDraw(&frame, 255, 2, 0xFFFFFF, 0, 21, frame.Bounds(), 32, 525);
+  }
+};
+
+// The reference scene with every band redrawn each frame.
+void BM_Recompose1024x768(benchmark::State& state) {
+  const int w = 1024, h = 768;
+  TARGB8888 screen;
+  screen.SetSize(w, h);
+  const ReferenceScene scene(8);
+  TARGB8888CellDraw cells;
+  cells.SetTarget(&screen);
+  auto compose = [&] {
+    scene.Queue(cells);
     cells.MarkAll();
     cells.ComposeFrame(0xFF000000, false);
   };
   Report(
       state, compose,
       [&] {
-        std::memcpy(screen.Pixels(), background.Pixels(), static_cast<size_t>(w) * h * 4);
+        std::memcpy(screen.Pixels(), scene.background.Pixels(), static_cast<size_t>(w) * h * 4);
         benchmark::ClobberMemory();
+      },
+      int64_t{w} * h * 4);
+}
+
+// One frame while a cross-fade runs, as the compositor makes it: the objects
+// queue the reference scene, the renderer finds nothing changed, and the
+// frozen picture fades into the screen in the work surface, at a level that
+// moves on every frame.
+void BM_CrossFadeFrame1024x768(benchmark::State& state) {
+  const int w = 1024, h = 768;
+  TARGB8888 screen, frozen, work;
+  screen.SetSize(w, h);
+  work.SetSize(w, h);
+  Randomize(frozen, w, h, true, 14);
+  const ReferenceScene scene(15);
+  TARGB8888CellDraw cells;
+  cells.SetTarget(&screen);
+  int level = 0;
+  auto frame = [&] {
+    scene.Queue(cells);
+    cells.ComposeFrame(0xFF000000, false);
+    frozen.CrossFade(&work, &screen, 0, 0, frozen.Bounds(), level);
+    level = level == 254 ? 0 : level + 1;
+  };
+  for (int i = 0; i < 4; ++i) frame();  // past the frames that redraw after a change
+  Report(
+      state, frame,
+      [&] {
+        TwoReadsOneWrite(work.Pixels(), frozen.Pixels(), screen.Pixels(), static_cast<size_t>(w) * h);
       },
       int64_t{w} * h * 4);
 }
@@ -184,8 +236,10 @@ BENCHMARK(BM_Blend800x600);
 BENCHMARK(BM_Blend1024x768);
 BENCHMARK(BM_Copy800x600);
 BENCHMARK(BM_Copy1024x768);
+BENCHMARK(BM_CopyRows640on800);
 BENCHMARK(BM_CrossFade1024x768);
 BENCHMARK(BM_RuleFade1024x768);
+BENCHMARK(BM_CrossFadeFrame1024x768);
 BENCHMARK(BM_Recompose1024x768);
 
 }  // namespace

@@ -11,8 +11,21 @@ bool HasAvx2() {
   return has;
 }
 
+// The processor's byte and word instructions of AVX-512, with the system
+// saving their registers (the built-in checks both).
+bool HasAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasAvx2() && __builtin_cpu_supports("avx512f") != 0 &&
+           __builtin_cpu_supports("avx512bw") != 0;
+  }();
+  return has;
+}
+
 const PixelKernels& KernelsFor(KernelLevel level) {
   switch (level) {
+    case KernelLevel::kAvx512:
+      return *Avx512Kernels();
     case KernelLevel::kAvx2:
       return *Avx2Kernels();
     case KernelLevel::kSse2:
@@ -28,7 +41,15 @@ const PixelKernels* g_kernels = &KernelsFor(g_level);
 }  // namespace
 
 KernelLevel BestKernelLevel() {
+  if (Avx512Kernels() && HasAvx512()) return KernelLevel::kAvx512;
   return (Avx2Kernels() && HasAvx2()) ? KernelLevel::kAvx2 : KernelLevel::kSse2;
+}
+
+std::vector<KernelLevel> AvailableKernelLevels() {
+  std::vector<KernelLevel> levels;
+  for (int l = 0; l <= static_cast<int>(BestKernelLevel()); ++l)
+    levels.push_back(static_cast<KernelLevel>(l));
+  return levels;
 }
 
 const PixelKernels& Kernels() { return *g_kernels; }

@@ -1,9 +1,11 @@
 // Row kernels of the pixel operations. Each operation of TARGB8888 clips, then
 // calls one of these per row with a pixel count n (already rounded down to
-// even by the caller). Three sets exist, scalar, SSE2 and AVX2, giving the
-// same bytes; the best one the processor has is chosen at start-up.
+// even by the caller). Four sets exist, scalar, SSE2, AVX2 and AVX-512 (the
+// AVX2 set with its own fades), giving the same bytes; the best one the
+// processor has is chosen at start-up.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "graphics/pixel_math.h"
 
@@ -23,7 +25,7 @@ struct PixelKernels {
   void (*set_alpha)(uint32_t* dst, int n, uint32_t alpha);
 };
 
-enum class KernelLevel { kScalar = 0, kSse2 = 1, kAvx2 = 2 };
+enum class KernelLevel { kScalar = 0, kSse2 = 1, kAvx2 = 2, kAvx512 = 3 };
 
 // The kernels in use.
 const PixelKernels& Kernels();
@@ -33,9 +35,12 @@ KernelLevel BestKernelLevel();
 // benchmarks compare levels with it. Returns the level now in use.
 KernelLevel SetKernelLevel(KernelLevel level);
 KernelLevel CurrentKernelLevel();
+// Every level this processor supports, scalar first (tests compare them all).
+std::vector<KernelLevel> AvailableKernelLevels();
 
 const PixelKernels& ScalarKernels();
 const PixelKernels& Sse2Kernels();
-const PixelKernels* Avx2Kernels();  // null when not built in
+const PixelKernels* Avx2Kernels();    // null when not built in
+const PixelKernels* Avx512Kernels();  // null when not built in
 
 }  // namespace kel

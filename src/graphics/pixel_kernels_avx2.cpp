@@ -50,6 +50,34 @@ struct V256 {
   KEL_AVX2 static R Or(R a, R b) { return _mm256_or_si256(a, b); }
   KEL_AVX2 static R Add8(R a, R b) { return _mm256_add_epi8(a, b); }
   KEL_AVX2 static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
+  KEL_AVX2 static R MaddUbs16(R u8, R s8) { return _mm256_maddubs_epi16(u8, s8); }
+  KEL_AVX2 static R Abs16(R a) { return _mm256_abs_epi16(a); }
+
+  // The rule fade's weights: f computed once per pixel in its 32-bit lane,
+  // 128 - f and f made its low two bytes, and those spread by a byte shuffle
+  // over the four channels of pixels 0 and 1 (low half) and 2 and 3 (high
+  // half) of every 128 bits, as the unpacks order them.
+  struct RuleConsts {
+    KEL_AVX2 explicit RuleConsts(int threshold)
+        : t(_mm256_set1_epi32(threshold)),
+          c255(_mm256_set1_epi32(255)),
+          c128(_mm256_set1_epi32(128)),
+          spreadLo(Bytes128(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
+          spreadHi(Bytes128(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)) {}
+    R t, c255, c128, spreadLo, spreadHi;
+  };
+  KEL_AVX2 static void RuleWeights(R a, const RuleConsts& k, R& lo, R& hi) {
+    const R g = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srli_epi32(a, 24), k.t), 3);
+    const R f = _mm256_srli_epi32(_mm256_max_epi32(_mm256_min_epi32(g, k.c255), Zero()), 1);
+    const R w = _mm256_or_si256(_mm256_slli_epi32(f, 8), _mm256_sub_epi32(k.c128, f));
+    lo = _mm256_shuffle_epi8(w, k.spreadLo);
+    hi = _mm256_shuffle_epi8(w, k.spreadHi);
+  }
+  // The same 16 bytes in every 128 bits.
+  template <typename... B>
+  KEL_AVX2 static R Bytes128(B... bytes) {
+    return _mm256_broadcastsi128_si256(_mm_setr_epi8(static_cast<char>(bytes)...));
+  }
   KEL_AVX2 static R ShuffleAlpha(R x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
   }
@@ -59,10 +87,12 @@ struct V256 {
 };
 
 #include "graphics/pixel_kernels_simd.inc"
+#include "graphics/pixel_kernels_fade.inc"
 
 using S = Simd<V256>;
-const PixelKernels kAvx2 = {S::Copy, S::Blend,    S::Fill,      S::Effect,  S::CrossFade,
-                            S::RuleFade, S::BlendHalf, S::SetAlpha};
+using F = Fades<V256>;
+const PixelKernels kAvx2 = {S::Copy,     S::Blend,     S::Fill,      S::Effect, F::CrossFade,
+                            F::RuleFade, S::BlendHalf, S::SetAlpha};
 
 }  // namespace
 

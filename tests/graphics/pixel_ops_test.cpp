@@ -55,7 +55,7 @@ const BlendCase kBlendCases[] = {
 };
 
 TEST(PixelOps, BlendModesGiveTheFormulaResults) {
-  for (KernelLevel level : {KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2}) {
+  for (KernelLevel level : AvailableKernelLevels()) {
     SetKernelLevel(level);
     for (const auto& c : kBlendCases) {
       SCOPED_TRACE(c.name);

@@ -84,8 +84,7 @@ std::vector<Case> Cases() {
 
 TEST(SelfDraw, OverlappingSelfDrawEqualsDrawingFromACopyOnEveryKernel) {
   test::InterlaceGuard guard;
-  std::vector<KernelLevel> levels = {KernelLevel::kScalar, KernelLevel::kSse2};
-  if (BestKernelLevel() == KernelLevel::kAvx2) levels.push_back(KernelLevel::kAvx2);
+  const std::vector<KernelLevel> levels = AvailableKernelLevels();
   for (bool interlace : {false, true}) {
     SetInterlace(interlace);
     SetInterlaceParity(1);

@@ -1,6 +1,7 @@
-// Every operation gives the same bytes with the scalar, SSE2 and AVX2 kernels,
-// on random surfaces, modes, colours, odd widths, fractional and negative
-// offsets, row windows and both interlace parities.
+// Every operation gives the same bytes with the scalar, SSE2, AVX2 and AVX-512
+// kernels, on random surfaces, modes, colours, odd widths, fractional and
+// negative offsets, row windows and both interlace parities; and the fade
+// kernels give the scalar bytes for every factor and every threshold.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,8 +97,8 @@ std::vector<uint32_t> RunAt(KernelLevel level, const Op& op, const TARGB8888& a0
 TEST(SimdEquivalence, EveryLevelGivesTheScalarBytes) {
   test::InterlaceGuard guard;
   Rng rng;
-  std::vector<KernelLevel> levels = {KernelLevel::kSse2};
-  if (BestKernelLevel() == KernelLevel::kAvx2) levels.push_back(KernelLevel::kAvx2);
+  std::vector<KernelLevel> levels = AvailableKernelLevels();
+  levels.erase(levels.begin());  // the scalar reference itself
   int changed = 0;
   for (int iter = 0; iter < 6000; ++iter) {
     TARGB8888 a, b, d;
@@ -122,6 +123,43 @@ TEST(SimdEquivalence, EveryLevelGivesTheScalarBytes) {
   // Most random calls must draw something, or the comparison proves little.
   EXPECT_GT(changed, 1500);
   SetInterlace(false);
+  SetKernelLevel(BestKernelLevel());
+}
+
+// The fade kernels row by row, every cross-fade factor (0 to 127) and every
+// rule threshold a level gives (-32 to 256), on rows of every length up to
+// 70 (the packed steps and their tails), with every byte value in every
+// channel and every rule value in the alpha.
+TEST(SimdEquivalence, FadeKernelsGiveTheScalarBytesForEveryFactor) {
+  Rng rng;
+  constexpr int kMax = 70;
+  std::vector<uint32_t> a(kMax), b(kMax), want(kMax), got(kMax);
+  const PixelKernels& scalar = ScalarKernels();
+  for (KernelLevel level : AvailableKernelLevels()) {
+    if (level == KernelLevel::kScalar) continue;
+    SetKernelLevel(level);
+    const PixelKernels& k = Kernels();
+    for (int round = 0; round < 40; ++round) {
+      for (int i = 0; i < kMax; ++i) {
+        // Extremes often: 0 and 255 in every channel, else anything.
+        a[i] = rng.Int(0, 4) == 0 ? (rng.Int(0, 1) ? 0xFFFFFFFFu : 0u) : rng.Word();
+        b[i] = rng.Int(0, 4) == 0 ? (rng.Int(0, 1) ? 0xFFFFFFFFu : 0u) : rng.Word();
+      }
+      if (round == 0)  // every rule value once
+        for (int i = 0; i < kMax; ++i) a[i] = (a[i] & 0x00FFFFFF) | static_cast<uint32_t>(i * 255 / (kMax - 1)) << 24;
+      const int n = round < 2 ? kMax : rng.Int(0, kMax);
+      for (int f = 0; f <= 127; ++f) {
+        scalar.cross_fade(want.data(), a.data(), b.data(), n, f);
+        k.cross_fade(got.data(), a.data(), b.data(), n, f);
+        ASSERT_EQ(got, want) << "cross-fade f " << f << " n " << n << " level " << static_cast<int>(level);
+      }
+      for (int t = -32; t <= 256; ++t) {
+        scalar.rule_fade(want.data(), a.data(), b.data(), n, t);
+        k.rule_fade(got.data(), a.data(), b.data(), n, t);
+        ASSERT_EQ(got, want) << "rule fade T " << t << " n " << n << " level " << static_cast<int>(level);
+      }
+    }
+  }
   SetKernelLevel(BestKernelLevel());
 }
 
