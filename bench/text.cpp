@@ -146,8 +146,8 @@ void BM_TypingFrame(benchmark::State& state) {
   cells.SetTarget(&screen);
   TMessageLib window(cells, pictures, messages);
   window.Text().SetFollowsSpeedSetting(true);
-  window.MoveTo(40, 420, 0, 0);
-  window.Text().SetArea(0, 0, 720, 150);
+  window.MoveTo(40, 432, 0, 0);
+  window.Text().SetArea(0, 0, 720, 128);
   window.Enable();
   const std::string text = text::Utf8ToCp932(
       "[s,24,24]「吾輩は猫である。名前はまだ無い。」[rb,見当,けんとう]がつかぬ[c,$ffffc080]薄暗い"

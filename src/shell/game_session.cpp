@@ -334,6 +334,9 @@ bool GameSession::Setup() {
   script_->SetObjectManager(MakeObjectManager(objects));
   script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
   script_->OnReset = [this] { input_->Reset(); };
+  scriptInput_ = std::make_unique<ScriptInputAdapter>(*input_);
+  script_->SetInput(scriptInput_.get());
+  script_->Backlog().SetSettings(&config);  // the speakers' voice groups
   if (!script_->Init()) return false;
   scriptAdapter_ = std::make_unique<ScriptAdapter>(*script_);
 

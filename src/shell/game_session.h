@@ -141,6 +141,7 @@ class GameSession {
   std::unique_ptr<class EnginePictureHost> pictureHost_;
   std::unique_ptr<class EngineMessageHost> messageHost_;
   std::unique_ptr<class ObjectLayerFactory> layerFactory_;
+  std::unique_ptr<class ScriptInputAdapter> scriptInput_;  // the clicks the interpreter reads
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;
