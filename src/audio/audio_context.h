@@ -1,6 +1,9 @@
 // The audio part of an engine context: what the channel families share
-// besides the sound device. One per engine.
+// besides the sound device. One per engine; a new shared part of the sound
+// system joins it here as a member.
 #pragma once
+#include "audio/sound_common.h"
+#include "audio/wave_data_manager.h"
 #include "storage/storage_context.h"
 
 namespace kel {
@@ -10,7 +13,9 @@ struct AudioContext {
   AudioContext(const AudioContext&) = delete;
   AudioContext& operator=(const AudioContext&) = delete;
 
-  GameFiles& files;  // sound files are found through the game file lookup
+  GameFiles& files;         // sound files are found through the game file lookup
+  TWaveDataManager waves;   // decoded sounds of animation files
+  SoundDeferral deferral;   // the channels' deferred mode
 };
 
 }  // namespace kel

@@ -16,7 +16,7 @@ TDSound::~TDSound() { ClearAll(); }
 
 TDSound::Deferred& TDSound::Defer(int index) {
   Channel& c = channels_[index];
-  const uint32_t gen = SoundDeferredGeneration();
+  const uint32_t gen = context_.deferral.Generation();
   if (c.deferred.generation != gen) {
     c.deferred.generation = gen;
     c.deferred.name = c.record.name;
@@ -32,7 +32,7 @@ bool TDSound::Load(int index, std::string_view fileName, int group, bool force) 
   lastError_.clear();
   group = ClampGroup(group);
   const std::string resolved = context_.files.Resolve(fileName);
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Deferred& d = Defer(index);
     d.name = RecordName(fileName);
     d.state = 1;
@@ -81,7 +81,7 @@ bool TDSound::Attach(int index, const MemoryStream& pcm, std::string_view resolv
 
 void TDSound::Play(int index, bool loop) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).state = loop ? 3 : 2;
     return;
   }
@@ -100,7 +100,7 @@ void TDSound::Play(int index, bool loop) {
 
 void TDSound::Stop(int index) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).state = 1;
     return;
   }
@@ -109,7 +109,7 @@ void TDSound::Stop(int index) {
 
 void TDSound::SetVolume(int index, int volume) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).volume = volume;
     return;
   }
@@ -202,7 +202,7 @@ bool TDSound::LoadFromStream(MemoryStream& in) {
 }
 
 void TDSound::ApplyDeferred() {
-  const uint32_t gen = SoundDeferredGeneration();
+  const uint32_t gen = context_.deferral.Generation();
   for (int i = 0; i < count_; ++i) {
     Channel& c = channels_[i];
     if (gen == 0 || c.deferred.generation != gen) continue;

@@ -3,7 +3,10 @@
 namespace kel {
 
 TSound::TSound(AudioContext& context, SoundDevice& device, int64_t streamLength)
-    : device_(device), effects_(context, device), streams_(context, device, streamLength) {}
+    : context_(context),
+      device_(device),
+      effects_(context, device),
+      streams_(context, device, streamLength) {}
 
 void TSound::Enable(bool on) {
   if (!on)
@@ -29,7 +32,7 @@ void TSound::ApplyVolumeSettings(const VolumeSettings& s) {
 }
 
 void TSound::ApplyDeferred() {
-  SetSoundDeferred(false);
+  context_.deferral.Set(false);
   effects_.ApplyDeferred();
   streams_.ApplyDeferred();
 }

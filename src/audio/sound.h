@@ -53,6 +53,7 @@ class TSound final {
   static size_t SavedSize();
 
  private:
+  AudioContext& context_;
   SoundDevice& device_;
   TDSound effects_;
   TSSound streams_;

@@ -4,11 +4,6 @@
 
 namespace kel {
 
-namespace {
-bool gDeferred = false;
-uint32_t gGeneration = 0;
-}  // namespace
-
 void GroupVolumeTable::Set(int group, int volume) {
   if (group < 0 || group > 255) return;
   v[group] = static_cast<uint8_t>(std::clamp(volume, 0, 255));
@@ -21,14 +16,5 @@ int ScaledGroupVolume(int64_t volume, int64_t multiplier) {
   multiplier = std::clamp<int64_t>(multiplier, INT32_MIN, INT32_MAX);
   return static_cast<int>(std::clamp<int64_t>(volume * multiplier / 256, 0, 255));
 }
-
-void SetSoundDeferred(bool on) {
-  if (on && !gDeferred) ++gGeneration;
-  gDeferred = on;
-}
-
-bool SoundDeferred() { return gDeferred; }
-
-uint32_t SoundDeferredGeneration() { return gGeneration; }
 
 }  // namespace kel

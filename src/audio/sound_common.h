@@ -27,12 +27,23 @@ int ClampGroup(int64_t group);
 // volume × multiplier / 256 (a multiplier of 256 is 1.0), clamped to 0–255.
 int ScaledGroupVolume(int64_t volume, int64_t multiplier);
 
-// The process-wide deferred mode: while it is on, the channels only remember
-// what they are asked to do, and the interpreter applies it afterwards. Main
-// thread only. Each time the mode is entered a new generation begins, so a
-// channel can tell whether it was asked anything during this one.
-void SetSoundDeferred(bool on);
-bool SoundDeferred();
-uint32_t SoundDeferredGeneration();
+// The deferred mode of an engine's channels (AudioContext::deferral): while
+// it is on, the channels only remember what they are asked to do, and the
+// interpreter applies it afterwards. Main thread only. Each time the mode is
+// entered a new generation begins, so a channel can tell whether it was asked
+// anything during this one.
+class SoundDeferral {
+ public:
+  void Set(bool on) {
+    if (on && !on_) ++generation_;
+    on_ = on;
+  }
+  bool On() const { return on_; }
+  uint32_t Generation() const { return generation_; }
+
+ private:
+  bool on_ = false;
+  uint32_t generation_ = 0;
+};
 
 }  // namespace kel

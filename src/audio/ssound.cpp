@@ -47,7 +47,7 @@ void TSSound::Enable(bool on) {
 
 TSSound::Deferred& TSSound::Defer(int index) {
   Deferred& d = deferred_[index];
-  const uint32_t gen = SoundDeferredGeneration();
+  const uint32_t gen = context_.deferral.Generation();
   if (d.generation != gen) {
     const StreamRecord& r = records_[index];
     d.generation = gen;
@@ -65,7 +65,7 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
   if (!Valid(index)) return false;
   lastError_.clear();
   group = ClampGroup(group);
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Deferred& d = Defer(index);
     d.name = RecordName(fileName);
     d.state = 1;
@@ -106,7 +106,7 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
 
 void TSSound::Play(int index, bool loop) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).state = loop ? 3 : 2;
     return;
   }
@@ -117,7 +117,7 @@ void TSSound::Play(int index, bool loop) {
 
 void TSSound::Stop(int index) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).state = 1;
     return;
   }
@@ -126,7 +126,7 @@ void TSSound::Stop(int index) {
 
 void TSSound::SetVolume(int index, int volume, int fadeMs) {
   if (!Valid(index)) return;
-  if (SoundDeferred()) {
+  if (context_.deferral.On()) {
     Defer(index).volume = volume;
     return;
   }
@@ -270,7 +270,7 @@ bool TSSound::LoadFromStream(MemoryStream& in) {
 }
 
 void TSSound::ApplyDeferred() {
-  const uint32_t gen = SoundDeferredGeneration();
+  const uint32_t gen = context_.deferral.Generation();
   for (int i = 0; i < kChannels; ++i) {
     // Only channels asked something while deferred change; the others
     // simply go on.

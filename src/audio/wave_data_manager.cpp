@@ -35,9 +35,4 @@ std::unique_ptr<MemoryStream> TWaveDataManager::LoadItem(MemoryStream* stream, i
   return std::make_unique<MemoryStream>(std::move(*pcm));
 }
 
-TWaveDataManager& WaveDataManager() {
-  static TWaveDataManager instance;
-  return instance;
-}
-
 }  // namespace kel

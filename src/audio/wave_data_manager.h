@@ -1,4 +1,5 @@
-// The process-wide cache of decoded sounds that animation files use: the
+// The cache of decoded sounds that animation files use (one per engine, in
+// its AudioContext; capacity 0 until start-up sets a quarter of CacheSize): the
 // generic cache keyed by file name, whose loader turns ".wav" (the strict
 // reader) or ".ogg" (whole-file decode) into 44100 Hz stereo 16-bit PCM.
 // Main thread only.
@@ -24,8 +25,5 @@ class TWaveDataManager final : public TCache<MemoryStream> {
     return static_cast<int64_t>(pcm.Size());
   }
 };
-
-// The one instance (capacity 0 until start-up sets a quarter of CacheSize).
-TWaveDataManager& WaveDataManager();
 
 }  // namespace kel

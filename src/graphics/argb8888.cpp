@@ -1,8 +1,8 @@
 #include "graphics/argb8888.h"
 
 #include <algorithm>
+#include <atomic>
 
-#include "graphics/draw_state.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_error.h"
 #include "text/cp932.h"
@@ -10,6 +10,14 @@
 namespace kel {
 
 namespace {
+
+// The change stamps of every picture in the process. A stamp tells one
+// picture's versions apart and holds nothing of any engine's state, so the
+// counter is deliberately shared: two engines in one process only get stamps
+// more distinct from each other. It wraps at 0x1000000.
+std::atomic<uint32_t> g_nextStamp{0};
+
+uint32_t TakeChangeStamp() { return g_nextStamp.fetch_add(1, std::memory_order_relaxed) & 0xFFFFFF; }
 
 // The bytes from the stream's position on (none when it is past the end).
 std::span<const uint8_t> Unread(const MemoryStream& stream) {

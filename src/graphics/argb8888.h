@@ -2,8 +2,8 @@
 // 0xAARRGGBB (bytes B, G, R, A in memory) with straight alpha, 255 opaque.
 // The receiver of a drawing operation is its source; dest is another surface
 // (or the same one). Every operation clips, works on pairs of pixels (an odd
-// width leaves its last column undrawn) and obeys the interlace state of
-// draw_state.h. Blend modes: 1 copy, 2 alpha, 3 screen, 4 multiply,
+// width leaves its last column undrawn) and obeys the interlace state of the
+// surface it writes. Blend modes: 1 copy, 2 alpha, 3 screen, 4 multiply,
 // 5 difference, 6 lighten, 7 darken; other values draw nothing.
 #pragma once
 #include <cstdint>
@@ -58,9 +58,21 @@ class TARGB8888 {
   uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
   void SetPixel(int x, int y, uint32_t p) { Row(y)[x] = p; }
 
+  // A 24-bit number that changes whenever the picture does (no two pictures
+  // share one while they live, short of the counter wrapping).
   uint32_t ChangeStamp() const { return stamp_; }
   // Takes a fresh stamp after pixels were changed directly.
   void Touch();
+
+  // Interlaced drawing: while on, every drawing operation into this surface
+  // writes only its rows whose index parity equals parity (the compositor
+  // turns it on for the frames it composes interlaced).
+  void SetInterlace(bool on, int parity) {
+    interlace_ = on;
+    parity_ = static_cast<uint8_t>(parity & 1);
+  }
+  bool Interlaced() const { return interlace_; }
+  int InterlaceParity() const { return parity_; }
   bool HasTransparency() const { return has_transparency_; }
   void UpdateTransparency();
 
@@ -109,6 +121,8 @@ class TARGB8888 {
   std::vector<uint32_t> pixels_;
   uint32_t stamp_ = 0;
   bool has_transparency_ = true;
+  bool interlace_ = false;
+  uint8_t parity_ = 0;
 };
 
 }  // namespace kel

@@ -7,7 +7,6 @@
 
 #include "graphics/argb8888.h"
 #include "graphics/clip.h"
-#include "graphics/draw_state.h"
 #include "graphics/pixel_kernels.h"
 
 namespace kel {
@@ -15,12 +14,16 @@ namespace {
 
 constexpr bool ValidMode(int mode) { return mode >= 1 && mode <= 7; }
 
-// Calls fn(j) for every row j of [rows) whose destination row y + j is written.
-// bottom_up walks the rows from the last to the first.
+// True when destination row y is written under the interlace state given.
+inline bool RowWritten(int y, bool interlace, int parity) { return !interlace || (y & 1) == parity; }
+
+// Calls fn(j) for every row j of [rows) whose row y + j of dest is written
+// (all of them unless dest is interlaced). bottom_up walks the rows from the
+// last to the first.
 template <class Fn>
-void ForRows(int y, RowRange rows, Fn fn, bool bottom_up = false) {
-  const bool il = Interlace();
-  const int parity = InterlaceParity();
+void ForRows(const TARGB8888& dest, int y, RowRange rows, Fn fn, bool bottom_up = false) {
+  const bool il = dest.Interlaced();
+  const int parity = dest.InterlaceParity();
   if (bottom_up) {
     for (int j = rows.last - 1; j >= rows.first; --j)
       if (RowWritten(y + j, il, parity)) fn(j);
@@ -78,7 +81,7 @@ void TARGB8888::DrawEx(TARGB8888* dest, float dx, float dy, const FloatRect& src
   const px::Modulation m = px::MakeModulation(multiply, add, opacity);
   const PixelKernels& k = Kernels();
   const RowRange rows = RowsOf(b.y, b.h, window.top, window.bottom);
-  if (exact && !Interlace() && n == width_ && n == dest->width_ && rows.last > rows.first) {
+  if (exact && !dest->Interlaced() && n == width_ && n == dest->width_ && rows.last > rows.first) {
     // Whole rows of equally wide surfaces: one block (memmove also serves a
     // surface moved within itself).
     std::memmove(dest->Row(b.y + rows.first), Row(b.sy + rows.first),
@@ -87,7 +90,7 @@ void TARGB8888::DrawEx(TARGB8888* dest, float dx, float dy, const FloatRect& src
   }
   const bool self = SelfOverlap(this, dest, b);
   ForRows(
-      b.y, rows,
+      *dest, b.y, rows,
       [&](int j) {
         const uint32_t* s_row = Row(b.sy + j) + b.sx;
         if (self) s_row = CopiedRow(s_row, n);
@@ -146,7 +149,7 @@ void TARGB8888::StretchDraw(TARGB8888* dest, const FloatRect& dst_rect, const Fl
     cols[i] = static_cast<int>(std::clamp<int64_t>(sx0 + ((fx + i * xstep) >> 10), 0, width_ - 1));
   const px::Modulation m = px::MakeModulation(multiply & 0xFFFFFF, add & 0xFFFFFF, opacity);
   const PixelKernels& k = Kernels();
-  ForRows(y0, RowsOf(y0, dh, window.top, window.bottom), [&](int j) {
+  ForRows(*dest, y0, RowsOf(y0, dh, window.top, window.bottom), [&](int j) {
     const int y = y0 + j;
     if (y < 0 || y >= dest->height_) return;
     const int sy = static_cast<int>(std::clamp<int64_t>(sy0 + ((fy + j * ystep) >> 10), 0, height_ - 1));
@@ -166,7 +169,7 @@ void TARGB8888::FillRect(uint32_t colour, int mode, const FloatRect& rect, RowWi
   if (mode == kBmAlpha && (colour >> 24) == 255) mode = kBmCopy;
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, window.top, window.bottom),
+  ForRows(*this, b.y, RowsOf(b.y, b.h, window.top, window.bottom),
           [&](int j) { k.fill(mode, Row(b.y + j) + b.x, n, colour); });
 }
 
@@ -198,7 +201,7 @@ void TARGB8888::SetAlpha(int alpha, const FloatRect& rect) {
   const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX),
+  ForRows(*this, b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX),
           [&](int j) { k.set_alpha(Row(b.y + j) + b.x, n, a); });
 }
 
@@ -212,7 +215,7 @@ void TARGB8888::BlendHalf(TARGB8888* dest, float dx, float dy, const FloatRect& 
   const PixelKernels& k = Kernels();
   const bool self = SelfOverlap(this, dest, b);
   ForRows(
-      b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX),
+      *dest, b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX),
       [&](int j) {
         const uint32_t* s_row = Row(b.sy + j) + b.sx;
         k.blend_half(dest->Row(b.y + j) + b.x, self ? CopiedRow(s_row, n) : s_row, n);
@@ -249,7 +252,7 @@ void TARGB8888::CrossFade(TARGB8888* dest, const TARGB8888* target, float dx, fl
   const int f = (255 - std::clamp(level, 0, 255)) / 2;
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
+  ForRows(*dest, b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
     k.cross_fade(dest->Row(b.y + j) + b.x, Row(b.sy + j) + b.sx, target->Row(b.sy + j) + b.sx, n,
                  f);
   });
@@ -263,7 +266,7 @@ void TARGB8888::RuleFade(TARGB8888* dest, const TARGB8888* target, float dx, flo
   const int threshold = std::min(level, 255) * 288 / 255 - 32;
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
+  ForRows(*dest, b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
     k.rule_fade(dest->Row(b.y + j) + b.x, Row(b.sy + j) + b.sx, target->Row(b.sy + j) + b.sx, n,
                 threshold);
   });
@@ -283,7 +286,7 @@ void TARGB8888::ApplyEffect(int effect, TARGB8888* dest, uint32_t colour,
   const px::EffectConsts c = px::MakeEffectConsts(e, colour);
   const int n = b.w & ~1;
   const PixelKernels& k = Kernels();
-  ForRows(b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
+  ForRows(*dest, b.y, RowsOf(b.y, b.h, INT32_MIN, INT32_MAX), [&](int j) {
     k.effect(e, dest->Row(b.y + j) + b.x, Row(b.sy + j) + b.sx, n, c);
   });
 }

@@ -33,9 +33,4 @@ int64_t TARGB8888Manager::ItemSize(const TARGB8888& surface) const {
   return static_cast<int64_t>(surface.Width()) * surface.Height() * 4;
 }
 
-TARGB8888Manager& ImageCache() {
-  static TARGB8888Manager cache(0);
-  return cache;
-}
-
 }  // namespace kel

@@ -1,6 +1,6 @@
 // The cache of decoded pictures: TCache for TARGB8888 surfaces, decoding by
 // the extension of the name (".bmp", ".jpg", ".png"; any other yields an empty
-// surface). One process-wide instance, created with capacity 0.
+// surface). One per engine (its GraphicsContext), created with capacity 0.
 #pragma once
 #include "graphics/argb8888.h"
 #include "storage/cache.h"
@@ -18,8 +18,5 @@ class TARGB8888Manager : public TCache<TARGB8888> {
                                       const std::string& key) override;
   int64_t ItemSize(const TARGB8888& surface) const override;
 };
-
-// The process-wide image cache.
-TARGB8888Manager& ImageCache();
 
 }  // namespace kel

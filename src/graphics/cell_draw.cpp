@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/draw_state.h"
 #include "graphics/pixel_math.h"
 
 namespace kel {
@@ -194,7 +193,10 @@ void TARGB8888CellDraw::ComposeFrame(uint32_t background, bool interlace) {
     queue_.clear();
     return;
   }
-  SetInterlace(interlace);
+  // The back picture's rows stand for target rows of the same parity (bands
+  // are an even number of rows high).
+  target_->SetInterlace(interlace, parity_);
+  back_.SetInterlace(interlace, parity_);
   QueueFillColour(background, 2, -65536, {0, 0, 2048, 2048});
   for (Band& b : bands_) {
     b.next.clear();
@@ -256,7 +258,8 @@ void TARGB8888CellDraw::ComposeFrame(uint32_t background, bool interlace) {
     band.prev_changed = band.next_changed;
   }
   queue_.clear();
-  SetInterlace(false);
+  target_->SetInterlace(false, 0);
+  back_.SetInterlace(false, 0);
 }
 
 void TARGB8888CellDraw::PresentBands(FramePresenter& presenter, bool force) {

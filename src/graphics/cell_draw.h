@@ -67,7 +67,13 @@ class TARGB8888CellDraw {
   void ClearQueue();
   void ResetBands();
 
+  // Interlaced, only the target's rows of the interlace parity are drawn.
   void ComposeFrame(uint32_t background, bool interlace);
+  // The parity of the rows an interlaced frame draws; the engine flips it
+  // once per tick.
+  int InterlaceParity() const { return parity_; }
+  void SetInterlaceParity(int parity) { parity_ = parity & 1; }
+  void ToggleInterlaceParity() { parity_ ^= 1; }
 
   // Hands the frame to the presenter: the whole screen with force or when two
   // thirds of the bands or more changed, else each changed band; nothing when
@@ -98,6 +104,7 @@ class TARGB8888CellDraw {
   int width_ = 64;
   int height_ = 64;
   TARGB8888 back_;
+  int parity_ = 0;
   std::vector<CellCommand> queue_;
   std::vector<Band> bands_;
   std::vector<FrameBand> changed_;  // PresentBands' list, kept to spare an allocation a frame

@@ -10,10 +10,6 @@ namespace kel::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path g_saveFolder;
-}
-
 fs::path UserDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
     return fs::path(xdg) / "kel";
@@ -56,9 +52,6 @@ bool FolderWritable(const fs::path& folder) {
   if (p.empty()) p = ".";
   return fs::is_directory(p, ec) && ::access(p.c_str(), W_OK | X_OK) == 0;
 }
-
-void SetSaveFolder(const fs::path& folder) { g_saveFolder = folder; }
-const fs::path& SaveFolder() { return g_saveFolder; }
 
 fs::path ExecutableFolder() {
   std::error_code ec;

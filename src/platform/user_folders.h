@@ -1,6 +1,6 @@
 // Where the engine keeps files on this machine besides the game folder: the
-// per-user data folder (for a game folder that is not writable) and the save
-// folder of the running game.
+// per-user data folder (for a game folder that is not writable) and the
+// program's own folder.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -20,11 +20,6 @@ uint64_t FolderPathHash(std::string_view canonicalPath);
 
 // True when files can be created in folder (it exists, or could be made).
 bool FolderWritable(const std::filesystem::path& folder);
-
-// The save folder of the running game (slots, system data), set by the shell
-// at start-up; empty before.
-void SetSaveFolder(const std::filesystem::path& folder);
-const std::filesystem::path& SaveFolder();
 
 // The folder of the running program (for the demo beside it); empty when
 // the system does not tell.

@@ -5,6 +5,7 @@
 // they depend on each other and hands each layer the part it needs.
 #pragma once
 #include "audio/audio_context.h"
+#include "graphics/graphics_context.h"
 #include "platform/file_system.h"
 #include "script/script_context.h"
 #include "shell/message_table.h"
@@ -19,6 +20,7 @@ struct EngineContext {
 
   StorageContext storage;
   ScriptContext script;
+  GraphicsContext graphics;
   AudioContext audio;
   MessageTable messages;  // "GameData\System\Message.Dat", loaded at start-up
 };

@@ -2,29 +2,27 @@
 
 #include "audio/sound.h"
 #include "audio/sound_common.h"
-#include "audio/wave_data_manager.h"
-#include "graphics/argb8888_manager.h"
 #include "objects/math_functions.h"
 #include "script/interpreter.h"
-#include "storage/game_files.h"
+#include "shell/engine_context.h"
 
 namespace kel {
 
 TARGB8888* EnginePictureHost::AcquireImage(MemoryStream& stream, int32_t length,
                                            std::string_view key) {
-  return ImageCache().Acquire(&stream, length, key);
+  return context_.graphics.images.Acquire(&stream, length, key);
 }
 
-void EnginePictureHost::ReleaseImage(TARGB8888* image) { ImageCache().Release(image); }
+void EnginePictureHost::ReleaseImage(TARGB8888* image) { context_.graphics.images.Release(image); }
 
 const MemoryStream* EnginePictureHost::AcquireWave(MemoryStream& stream, int32_t length,
                                                    std::string_view key) {
-  return WaveDataManager().Acquire(&stream, length, key);
+  return context_.audio.waves.Acquire(&stream, length, key);
 }
 
 void EnginePictureHost::ReleaseWave(const MemoryStream* wave) {
   // The cache hands out what it owns; releasing does not change the sound.
-  WaveDataManager().Release(const_cast<MemoryStream*>(wave));
+  context_.audio.waves.Release(const_cast<MemoryStream*>(wave));
 }
 
 void EnginePictureHost::PlayEffect(int channel, const MemoryStream& pcm, std::string_view name,
@@ -45,13 +43,13 @@ double EnginePictureHost::StreamLevel(int channel) {
 int EnginePictureHost::StreamChannelCount() const { return sound_.Streams().Count(); }
 int EnginePictureHost::EffectChannelCount() const { return sound_.Effects().Count(); }
 
-int32_t EnginePictureHost::Random(int32_t n) { return n < 0 ? 0 : MathRandom(random_, n); }
+int32_t EnginePictureHost::Random(int32_t n) { return n < 0 ? 0 : MathRandom(context_.script.random, n); }
 
-std::string EnginePictureHost::ResolveFile(std::string_view name) { return files_.Resolve(name); }
+std::string EnginePictureHost::ResolveFile(std::string_view name) { return context_.storage.files.Resolve(name); }
 
 std::optional<MemoryStream> EnginePictureHost::OpenFile(std::string_view resolvedName) {
   // A damaged pack member is a picture that does not load.
-  GameFileRead read = files_.Open(resolvedName);
+  GameFileRead read = context_.storage.files.Open(resolvedName);
   return std::move(read.stream);
 }
 

@@ -6,15 +6,15 @@
 
 namespace kel {
 
-class GameFiles;
-class RandomTable;
+struct EngineContext;
 class TSound;
 class TKelScript;
 
 class EnginePictureHost final : public PictureHost {
  public:
-  EnginePictureHost(TSound& sound, const TKelScript& script, GameFiles& files, RandomTable& random)
-      : sound_(sound), script_(script), files_(files), random_(random) {}
+  // The caches, the file lookup and the random table are the context's.
+  EnginePictureHost(EngineContext& context, TSound& sound, const TKelScript& script)
+      : context_(context), sound_(sound), script_(script) {}
 
   TARGB8888* AcquireImage(MemoryStream& stream, int32_t length, std::string_view key) override;
   void ReleaseImage(TARGB8888* image) override;
@@ -31,10 +31,9 @@ class EnginePictureHost final : public PictureHost {
   bool SceneSkipActive() const override;
 
  private:
+  EngineContext& context_;
   TSound& sound_;
   const TKelScript& script_;
-  GameFiles& files_;
-  RandomTable& random_;
 };
 
 }  // namespace kel

@@ -5,9 +5,6 @@
 
 #include "audio/sound.h"
 #include "audio/sound_device.h"
-#include "audio/wave_data_manager.h"
-#include "graphics/argb8888_manager.h"
-#include "graphics/draw_state.h"
 #include "graphics/font_setup.h"
 #include "objects/message_layer.h"
 #include "objects/sound_channels.h"
@@ -314,14 +311,14 @@ bool GameSession::Setup() {
     if (platform_.windowed) dialogs_->NoticeByKey(msg::kSaveDirectoryError);
     return false;
   }
-  platform::SetSaveFolder(saves);
+  context_->storage.saveFolder = saves;
 
   script_ = std::make_unique<TKelScript>(context_->script);
   soundView_ = std::make_unique<ScriptSoundView>(*sound_);
   // Image, system image and message objects get their layers from here (the
   // font slots are set up below, before any window types).
   fonts_ = std::make_unique<TFontSlots>();
-  pictureHost_ = std::make_unique<EnginePictureHost>(*sound_, *script_, files, context_->script.random);
+  pictureHost_ = std::make_unique<EnginePictureHost>(*context_, *sound_, *script_);
   messageHost_ = std::make_unique<EngineMessageHost>(*fonts_, *sound_, *script_, config);
   layerFactory_ =
       std::make_unique<MessageLayerFactory>(output_->Cells(), *pictureHost_, *messageHost_);
@@ -349,8 +346,8 @@ bool GameSession::Setup() {
   sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,
                                config.MulVOICEVolume, config.SEVolume, config.MulSEVolume});
   const int64_t cache = std::max<int64_t>(0, config.CacheSize);
-  ImageCache().SetCapacity(cache * 3 / 4);
-  WaveDataManager().SetCapacity(cache / 4);
+  context_->graphics.images.SetCapacity(cache * 3 / 4);
+  context_->audio.waves.SetCapacity(cache / 4);
   files.SetPackVerify(config.CRCCheck == 1);
 
   errorScreen_ = std::make_unique<ErrorScreen>(context_->script.log);
@@ -370,7 +367,7 @@ bool GameSession::Setup() {
   settings.captionTemplate = config.FormCaption;
   system_ = std::make_unique<TKelSystem>(*platform_.clock, parts, settings);
   system_->frameClock().SetPacedExternally(!platform_.windowed);
-  system_->SetInterlaceFlip([] { ToggleInterlaceParity(); });
+  system_->SetInterlaceFlip([this] { output_->Cells().ToggleInterlaceParity(); });
   system_->SetCaptionListener([this](const std::string& caption) {
     platform_.display->SetTitle(text::Cp932ToUtf8(caption));
   });
@@ -452,8 +449,8 @@ void GameSession::Shutdown() {
   mounted_ = false;
   // The window closes: the back-up save made for a crash is not needed. (Not
   // removed through a save folder that is a link to elsewhere.)
-  if (started_ && !platform::SaveFolder().empty())
-    platform_.files->RemoveFile(platform::SaveFolder() / "BackUpSaveData.svd");
+  const fs::path& saves = context_->storage.saveFolder;
+  if (started_ && !saves.empty()) platform_.files->RemoveFile(saves / "BackUpSaveData.svd");
 }
 
 }  // namespace kel

@@ -3,6 +3,8 @@
 // records. One per engine; the records of saved data join it here as
 // members.
 #pragma once
+#include <filesystem>
+
 #include "platform/file_system.h"
 #include "storage/game_files.h"
 #include "storage/system_config.h"
@@ -17,6 +19,9 @@ struct StorageContext {
   platform::FileSystem& fs;
   GameFiles files;
   SettingsRecords settings;  // the player's settings in force and the game's defaults
+  // The save folder of the running game (slots, system data); set by the
+  // shell at start-up, empty before.
+  std::filesystem::path saveFolder;
 };
 
 }  // namespace kel

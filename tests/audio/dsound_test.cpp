@@ -192,7 +192,7 @@ TEST_F(DSoundTest, SavedChannelsAreWrittenByteForByte) {
 TEST_F(DSoundTest, DeferredChangesNothingAudibleAndStartsOnlyMusic) {
   WriteOgg("a.ogg");
   WriteOgg("b.ogg");
-  SetSoundDeferred(true);
+  audio_.deferral.Set(true);
   EXPECT_TRUE(Effects().Load(0, "a.ogg", 0, false));
   Effects().Play(0, true);
   EXPECT_TRUE(Effects().Load(1, "b.ogg", 2, false));
@@ -201,7 +201,7 @@ TEST_F(DSoundTest, DeferredChangesNothingAudibleAndStartsOnlyMusic) {
   EXPECT_EQ(Effects().GetState(0), 0);
   EXPECT_EQ(Effects().GetState(1), 0);
   for (int16_t s : out_.Captured()) ASSERT_EQ(s, 0);
-  SetSoundDeferred(false);
+  audio_.deferral.Set(false);
   sound_->ApplyDeferred();
   EXPECT_EQ(Effects().GetState(0), 3);
   EXPECT_EQ(Effects().GetState(1), 1);

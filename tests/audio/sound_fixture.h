@@ -18,7 +18,6 @@ namespace kel::test {
 class SoundFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetSoundDeferred(false);
     storage_.files.SetEngineFolder(dir_.path());
     out_.SetCapture(true);
     device_ = std::make_unique<SoundDevice>(out_);
@@ -26,7 +25,6 @@ class SoundFixture : public ::testing::Test {
     sound_ = std::make_unique<TSound>(audio_, *device_, StreamLength());
   }
   void TearDown() override {
-    SetSoundDeferred(false);
     sound_.reset();
     device_.reset();
   }

@@ -201,7 +201,7 @@ TEST_F(SSoundTest, DeferredModeChangesOnlyWhatWasAskedAndStartsOnlyMusic) {
   Streams().Play(2, true);
   Streams().Seek(2, 500);
 
-  SetSoundDeferred(true);
+  audio_.deferral.Set(true);
   EXPECT_TRUE(Streams().Load(0, "b.ogg", 0, false, 0));
   Streams().Play(0, true);
   EXPECT_TRUE(Streams().Load(1, "c.ogg", 1, false, 0));
@@ -211,7 +211,7 @@ TEST_F(SSoundTest, DeferredModeChangesOnlyWhatWasAskedAndStartsOnlyMusic) {
   EXPECT_EQ(Streams().GetFileName(0), "a.ogg");
   EXPECT_EQ(Streams().GetState(0), 3);
   EXPECT_EQ(Streams().GetState(1), 0);
-  SetSoundDeferred(false);
+  audio_.deferral.Set(false);
   Streams().ApplyDeferred();
 
   EXPECT_EQ(Streams().GetFileName(0), "b.ogg");

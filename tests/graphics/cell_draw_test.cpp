@@ -237,14 +237,13 @@ TEST(CellDraw, BlendAllConvergesByHalvingTheDifference) {
 }
 
 TEST(CellDraw, InterlacedFramesDrawOneRowParity) {
-  test::InterlaceGuard guard;
   Scene s(100, 40);
-  SetInterlaceParity(1);
+  s.cells.SetInterlaceParity(1);
   s.cells.QueueFill(255, 0, 1, 0xFFFFFF, 1, {0, 0, 100, 40});
   s.cells.ComposeFrame(0xFF000000, true);
   EXPECT_EQ(s.screen.Pixel(5, 10), 0u);
   EXPECT_EQ(s.screen.Pixel(5, 11), 0xFFFFFFFFu);
-  EXPECT_FALSE(Interlace());  // cleared after the frame
+  EXPECT_FALSE(s.screen.Interlaced());  // cleared after the frame
 }
 
 TEST(CellDraw, APictureAtAFractionalPositionKeepsEveryColumn) {

@@ -259,15 +259,12 @@ TEST(PixelOps, AbsurdCoordinatesDrawNothingAndStaySafe) {
 }
 
 TEST(PixelOps, RowWindowAndInterlaceSelectRows) {
-  test::InterlaceGuard guard;
   auto rows_written = [](bool interlace, int parity, RowWindow window, float dy) {
-    SetInterlace(interlace);
-    SetInterlaceParity(parity);
     TARGB8888 s, d;
     MakeSurface(s, 4, 8, 0xFFFFFFFF);
     MakeSurface(d, 4, 24, 0);
+    d.SetInterlace(interlace, parity);
     s.DrawEx(&d, 0, dy, s.Bounds(), 1, 255, 0xFFFFFF, 0, window);
-    SetInterlace(false);
     std::string r;
     for (int y = 0; y < 24; ++y) r += d.Pixel(0, y) ? '#' : '.';
     return r;
@@ -344,7 +341,6 @@ TEST(PixelOps, StretchClippingMovesTheOtherRectangleAlong) {
 }
 
 TEST(PixelOps, StretchKeepsTheFractionAndAdvancesOverSkippedRows) {
-  test::InterlaceGuard guard;
   TARGB8888 s, d;
   s.SetSize(100, 4);
   for (int y = 0; y < 4; ++y)
@@ -354,10 +350,8 @@ TEST(PixelOps, StretchKeepsTheFractionAndAdvancesOverSkippedRows) {
   // Source 0.5 to 50.5 onto 100 columns: xstep 512, fx 512.
   // Rows doubled (ystep 512); with interlace parity 1 only odd rows are
   // written, and row j still samples source row j / 2.
-  SetInterlace(true);
-  SetInterlaceParity(1);
+  d.SetInterlace(true, 1);
   s.StretchDraw(&d, {0, 0, 100, 8}, {0.5f, 0, 50.5f, 4}, 1, 255, 0xFFFFFF, 0, {});
-  SetInterlace(false);
   const int want_cols[] = {0, 1, 1, 2, 2, 3};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(d.Pixel(i, 5) & 0xFF, static_cast<uint32_t>(want_cols[i])) << i;  // S' = S - 1

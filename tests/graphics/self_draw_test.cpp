@@ -83,11 +83,8 @@ std::vector<Case> Cases() {
 }
 
 TEST(SelfDraw, OverlappingSelfDrawEqualsDrawingFromACopyOnEveryKernel) {
-  test::InterlaceGuard guard;
   const std::vector<KernelLevel> levels = AvailableKernelLevels();
   for (bool interlace : {false, true}) {
-    SetInterlace(interlace);
-    SetInterlaceParity(1);
     for (const Case& c : Cases()) {
       for (KernelLevel level : levels) {
         SetKernelLevel(level);
@@ -95,6 +92,8 @@ TEST(SelfDraw, OverlappingSelfDrawEqualsDrawingFromACopyOnEveryKernel) {
         Pattern(self, 24, 10, c.opaque);
         want.Assign(&self);
         copy.Assign(&self);
+        self.SetInterlace(interlace, 1);
+        want.SetInterlace(interlace, 1);
         c.draw(copy, want);  // the reference: read from a separate copy
         c.draw(self, self);
         ASSERT_EQ(PixelsOf(self), PixelsOf(want))
@@ -102,7 +101,6 @@ TEST(SelfDraw, OverlappingSelfDrawEqualsDrawingFromACopyOnEveryKernel) {
       }
     }
   }
-  SetInterlace(false);
   SetKernelLevel(BestKernelLevel());
 }
 

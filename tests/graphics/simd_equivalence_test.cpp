@@ -90,12 +90,12 @@ std::vector<uint32_t> RunAt(KernelLevel level, const Op& op, const TARGB8888& a0
   a.Assign(&a0);
   b.Assign(&b0);
   d.Assign(&d0);
+  d.SetInterlace(d0.Interlaced(), d0.InterlaceParity());
   op(a, b, d);
   return std::vector<uint32_t>(d.Pixels(), d.Pixels() + d.Width() * d.Height());
 }
 
 TEST(SimdEquivalence, EveryLevelGivesTheScalarBytes) {
-  test::InterlaceGuard guard;
   Rng rng;
   std::vector<KernelLevel> levels = AvailableKernelLevels();
   levels.erase(levels.begin());  // the scalar reference itself
@@ -111,8 +111,7 @@ TEST(SimdEquivalence, EveryLevelGivesTheScalarBytes) {
     const bool interlace = rng.Int(0, 2) == 0;
     const int parity = rng.Int(0, 1);
     Op op = RandomOp(rng);
-    SetInterlace(interlace);
-    SetInterlaceParity(parity);
+    d.SetInterlace(interlace, parity);
     const auto want = RunAt(KernelLevel::kScalar, op, a, b, d);
     if (want != std::vector<uint32_t>(d.Pixels(), d.Pixels() + d.Width() * d.Height())) ++changed;
     for (KernelLevel level : levels) {
@@ -122,7 +121,6 @@ TEST(SimdEquivalence, EveryLevelGivesTheScalarBytes) {
   }
   // Most random calls must draw something, or the comparison proves little.
   EXPECT_GT(changed, 1500);
-  SetInterlace(false);
   SetKernelLevel(BestKernelLevel());
 }
 

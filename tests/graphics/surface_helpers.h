@@ -5,7 +5,6 @@
 #include <string>
 
 #include "graphics/argb8888.h"
-#include "graphics/draw_state.h"
 
 namespace kel::test {
 
@@ -22,13 +21,5 @@ inline std::string Hex(uint32_t v) {
   std::snprintf(b, sizeof b, "%08X", v);
   return b;
 }
-
-// Restores the process-wide interlace state at the end of a test.
-struct InterlaceGuard {
-  ~InterlaceGuard() {
-    SetInterlace(false);
-    SetInterlaceParity(0);
-  }
-};
 
 }  // namespace kel::test
