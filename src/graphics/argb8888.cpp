@@ -123,28 +123,53 @@ void TARGB8888::LoadFromStream(MemoryStream* stream, std::string_view kind_in) {
   UpdateTransparency();
 }
 
-void TARGB8888::LoadAlphaMask(MemoryStream* stream) {
-  if (!stream) return;
-  DecodedImage mask = DecodeBmp(Unread(*stream));
-  if (!mask.ok()) {
-    throw ImageError(ImageLoadFailedMessage(".bmp"));
-  }
-  stream->Seek(stream->Size());
-  const int w = std::min(width_, mask.width), h = std::min(height_, mask.height);
+namespace {
+
+// The mask's 8-bit value at pixel i: the palette index of an 8-bit picture
+// (masks are grey pictures whose index is the grey level), else the grey of
+// its colour.
+uint32_t MaskValue(const DecodedImage& mask, size_t i) {
+  if (!mask.indices.empty()) return mask.indices[i];
+  const uint32_t p = mask.pixels[i];
+  return (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114 + 500) / 1000;
+}
+
+DecodedImage ReadMask(MemoryStream& stream) {
+  DecodedImage mask = DecodeBmp(Unread(stream));
+  if (!mask.ok()) throw ImageError(ImageLoadFailedMessage(".bmp"));
+  stream.Seek(stream.Size());
+  return mask;
+}
+
+// Mask values into the alpha of every pixel of the overlap, or, scaled,
+// into every pixel of the surface (each takes the mask value under it).
+void ApplyMask(TARGB8888& surface, const DecodedImage& mask, bool scaled) {
+  if (mask.width < 1 || mask.height < 1) return;
+  const int sw = surface.Width(), sh = surface.Height();
+  const int w = scaled ? sw : std::min(sw, mask.width);
+  const int h = scaled ? sh : std::min(sh, mask.height);
   for (int y = 0; y < h; ++y) {
-    uint32_t* row = Row(y);
+    uint32_t* row = surface.Row(y);
+    const int64_t my = scaled ? int64_t{y} * mask.height / sh : y;
     for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * mask.width + x;
-      uint32_t v;
-      if (!mask.indices.empty()) {
-        v = mask.indices[i];  // the palette index is the grey level
-      } else {
-        const uint32_t p = mask.pixels[i];
-        v = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114 + 500) / 1000;
-      }
+      const int64_t mx = scaled ? int64_t{x} * mask.width / sw : x;
+      const uint32_t v = MaskValue(mask, static_cast<size_t>(my * mask.width + mx));
       row[x] = (row[x] & 0x00FFFFFFu) | v << 24;
     }
   }
+}
+
+}  // namespace
+
+void TARGB8888::LoadAlphaMask(MemoryStream* stream) {
+  if (!stream) return;
+  ApplyMask(*this, ReadMask(*stream), false);
+  has_transparency_ = true;
+}
+
+void TARGB8888::LoadRuleMask(MemoryStream* stream) {
+  if (!stream) return;
+  ApplyMask(*this, ReadMask(*stream), true);
   has_transparency_ = true;
 }
 

@@ -83,6 +83,10 @@ class TARGB8888 {
   void LoadFromStream(MemoryStream* stream, std::string_view kind);
   // The alpha of every pixel in the overlap becomes the mask BMP's 8-bit value.
   void LoadAlphaMask(MemoryStream* stream);
+  // The same for a transition's rule: a mask of another size is scaled to
+  // the surface (each pixel takes the mask value under it), so no part of
+  // the screen is left without a rule.
+  void LoadRuleMask(MemoryStream* stream);
 
   // --- drawing (see pixel_math.h for the formulas) ---
   void Draw(TARGB8888* dest, float dx, float dy, const FloatRect& src) const;

@@ -67,6 +67,8 @@ int32_t Interp(int32_t a, int32_t b, int curve, int32_t c) {
   }
 }
 
+int32_t CurveWeight(int32_t x) { return LayerWeights()[static_cast<size_t>(x < 0 ? 0 : x > 1024 ? 1024 : x)]; }
+
 float EaseOutWeight(float t) { return AnimWeights().out[Index(t)]; }
 float EaseInWeight(float t) { return AnimWeights().in[Index(t)]; }
 

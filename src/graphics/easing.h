@@ -16,6 +16,9 @@ int32_t Progress(int32_t remaining, int32_t duration);
 // linear.
 int32_t Interp(int32_t a, int32_t b, int curve, int32_t c);
 
+// k of curves 3 and 4: round(x^2.4 / 16384) of 1024, for x clamped to 0..1024.
+int32_t CurveWeight(int32_t x);
+
 // The animation curves' weights of a fraction t (0 to 1): E_out[round(t * 1023)]
 // with E_out[i] = 1024 - (1023 - i)^2.4 / 16384, and E_in[i] = i^2.4 / 16384.
 float EaseOutWeight(float t);

@@ -99,16 +99,16 @@ extern const ObjectCommandSet kMessageCommandSet;      // msg   (message_command
 extern const ObjectCommandSet kLogCommandSet;          // log   (log_commands.cpp)
 extern const ObjectCommandSet kImageCommandSet;        // img   (image_commands.cpp)
 extern const ObjectCommandSet kSysImageCommandSet;     // simg  (image_commands.cpp)
+extern const ObjectCommandSet kEffectCommandSet;       // eff   (scene_commands.cpp)
+extern const ObjectCommandSet kCursorCommandSet;       // csr   (scene_commands.cpp)
+extern const ObjectCommandSet kSysCursorCommandSet;    // scsr  (scene_commands.cpp)
+extern const ObjectCommandSet kCameraCommandSet;       // cam   (scene_commands.cpp)
 // Names only so far (planned_commands.cpp):
 extern const ObjectCommandSet kSystemCommandSet;      // sys
 extern const ObjectCommandSet kGameDataCommandSet;    // dat
 extern const ObjectCommandSet kSystemDataCommandSet;  // sdat
 extern const ObjectCommandSet kButtonCommandSet;      // btn
 extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
-extern const ObjectCommandSet kEffectCommandSet;      // eff
-extern const ObjectCommandSet kCursorCommandSet;      // csr
-extern const ObjectCommandSet kSysCursorCommandSet;   // scsr
-extern const ObjectCommandSet kCameraCommandSet;      // cam
 extern const ObjectCommandSet kDirectShowCommandSet;  // show
 extern const ObjectCommandSet kDialogCommandSet;      // dlg
 

@@ -6,12 +6,48 @@
 
 #include "graphics/image_lib.h"
 #include "objects/command_sets.h"
+#include "objects/layer_commands.h"
 #include "script/error_log.h"
 #include "text/cp932.h"
 
 namespace kel {
 
+namespace layer_commands {
+
+using text::operator""_sj;
+
+void Reset(TKelScript&, const TWordBuf&, TImageLib& l) { l.Reset(); }
+
+void Load(TKelScript& s, const TWordBuf& w, TImageLib& l) {
+  static const std::string kFailed = "\\l:画像ファイルのロードに失敗："_sj;
+  const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
+  if (!l.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
+  s.FreezeNextTick();  // decoding time must not shorten waits or jump animations
+}
+
+void Enable(TKelScript&, const TWordBuf&, TImageLib& l) { l.Enable(); }
+
+void Disable(TKelScript&, const TWordBuf&, TImageLib& l) { l.Disable(); }
+
+void Move(TKelScript& s, const TWordBuf& w, TImageLib& l) {
+  l.MoveTo(ArgInt(s, w, 1), ArgInt(s, w, 2), ArgInt(s, w, 3), ArgInt(s, w, 4));
+}
+
+void Easing(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetEasing(ArgInt(s, w, 1)); }
+
+void InputMask(TKelScript& s, const TWordBuf& w, TImageLib& l) {
+  l.SetInputMask(HasArg(w, 1) ? ArgInt(s, w, 1) : -1);
+}
+
+void DrawMask(TKelScript& s, const TWordBuf& w, TImageLib& l) {
+  l.SetDrawMask(HasArg(w, 1) ? ArgInt(s, w, 1) : -1);
+}
+
+}  // namespace layer_commands
+
 namespace {
+
+using namespace layer_commands;
 
 using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
@@ -35,29 +71,12 @@ std::array<int32_t, 4> RectArgs(TKelScript& s, const TWordBuf& w) {
   return {ArgInt(s, w, 1), ArgInt(s, w, 2), ArgInt(s, w, 3), ArgInt(s, w, 4)};
 }
 
-void Reset(TKelScript&, const TWordBuf&, TImageLib& l) { l.Reset(); }
-
-void Load(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kFailed = "\\l:画像ファイルのロードに失敗："_sj;
-  const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!l.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
-  s.FreezeNextTick();  // decoding time must not shorten waits or jump animations
-}
-
 void Rect(TKelScript& s, const TWordBuf& w, TImageLib& l) {
   l.MakeRect(ArgInt(s, w, 1), ArgInt(s, w, 2), ArgInt(s, w, 3), ArgInt(s, w, 4),
              static_cast<uint32_t>(ArgInt(s, w, 5)));
 }
 
-void Enable(TKelScript&, const TWordBuf&, TImageLib& l) { l.Enable(); }
-void Disable(TKelScript&, const TWordBuf&, TImageLib& l) { l.Disable(); }
-
-void Move(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  l.MoveTo(ArgInt(s, w, 1), ArgInt(s, w, 2), ArgInt(s, w, 3), ArgInt(s, w, 4));
-}
-
 void Fade(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.FadeTo(ArgInt(s, w, 1), ArgInt(s, w, 2)); }
-void Easing(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetEasing(ArgInt(s, w, 1)); }
 void Align(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetAlign(ArgInt(s, w, 1), ArgInt(s, w, 2)); }
 
 void Motion(TKelScript& s, const TWordBuf& w, TImageLib& l) {
@@ -101,13 +120,6 @@ void HitRect(TKelScript& s, const TWordBuf& w, TImageLib& l) {
 void Region(TKelScript& s, const TWordBuf& w, TImageLib& l) {
   const auto r = RectArgs(s, w);
   l.SetRegion(r[0], r[1], r[2], r[3]);
-}
-
-void InputMask(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  l.SetInputMask(HasArg(w, 1) ? ArgInt(s, w, 1) : -1);
-}
-void DrawMask(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  l.SetDrawMask(HasArg(w, 1) ? ArgInt(s, w, 1) : -1);
 }
 
 void GetEnabled(TKelScript& s, const TWordBuf&, TImageLib& l) {

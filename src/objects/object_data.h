@@ -173,14 +173,25 @@ class TKelServiceObject final : public TKelObjectDataCustom {
   explicit TKelServiceObject(std::string name) : TKelObjectDataCustom(std::move(name), K) {}
 };
 
+// The kinds that stand for one service the environment gives (null when the
+// engine runs without it: their commands then do nothing).
+template <uint8_t K, class S>
+class TKelHandleObject final : public TKelObjectDataCustom {
+ public:
+  TKelHandleObject(std::string name, S* service)
+      : TKelObjectDataCustom(std::move(name), K), Service(service) {}
+
+  S* const Service;
+};
+
 using TKelObjectDataSystem = TKelServiceObject<kKindSystem>;
 using TKelObjectDataGameData = TKelServiceObject<kKindGameData>;
 using TKelObjectDataSystemData = TKelServiceObject<kKindSystemData>;
-using TKelObjectDataEffect = TKelServiceObject<kKindEffect>;
-using TKelObjectDataSysCursor = TKelServiceObject<kKindSysCursor>;
-using TKelObjectDataCursor = TKelServiceObject<kKindCursor>;
+using TKelObjectDataEffect = TKelHandleObject<kKindEffect, TKelGraphic>;
+using TKelObjectDataSysCursor = TKelHandleObject<kKindSysCursor, TImageLib>;
+using TKelObjectDataCursor = TKelHandleObject<kKindCursor, TImageLib>;
 using TKelObjectDataLog = TKelServiceObject<kKindLog>;
-using TKelObjectDataCamera = TKelServiceObject<kKindCamera>;
+using TKelObjectDataCamera = TKelHandleObject<kKindCamera, TCamera>;
 using TKelObjectDataReplace = TKelServiceObject<kKindReplace>;
 using TKelObjectDataPath = TKelServiceObject<kKindPath>;
 using TKelObjectDataDirectShow = TKelServiceObject<kKindDirectShow>;

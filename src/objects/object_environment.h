@@ -1,7 +1,8 @@
 // What the object manager is given at construction and hands to new objects:
 // the maker of the layers that image, message and button objects own, the
-// two sound channel families that sound objects stand for, and the file
-// lookup of file objects. The graphics
+// two sound channel families that sound objects stand for, the file lookup
+// of file objects, and the compositor, camera and cursor layers of the
+// effect, camera and cursor objects. The graphics
 // and audio subsystems provide them; any of them may be absent (objects then
 // hold no layer; sound objects stand for a channel of no family: they describe
 // nothing, cannot be swapped and their commands do nothing).
@@ -129,6 +130,8 @@ class ObjectSoundChannels {
 };
 
 class GameFiles;
+class TCamera;
+class TKelGraphic;
 
 struct ObjectEnvironment {
   ObjectLayerFactory* Layers = nullptr;
@@ -136,6 +139,11 @@ struct ObjectEnvironment {
   ObjectSoundChannels* BufferedChannels = nullptr;
   // The lookup file objects read through when a saved game is loaded.
   GameFiles* Files = nullptr;
+  // The engine services the effect, camera and cursor objects stand for.
+  TKelGraphic* Compositor = nullptr;
+  TCamera* Camera = nullptr;
+  TImageLib* Cursor = nullptr;
+  TImageLib* SysCursor = nullptr;
 };
 
 }  // namespace kel

@@ -39,6 +39,12 @@ Made OnChannels(std::string name, const ObjectEnvironment& env) {
   return std::make_unique<T>(std::move(name), env.*Family);
 }
 
+// Effect, camera and cursor objects: the service they stand for.
+template <class T, auto Service>
+Made OnService(std::string name, const ObjectEnvironment& env) {
+  return std::make_unique<T>(std::move(name), env.*Service);
+}
+
 using SO = SystemObjects;
 constexpr auto kStreams = &ObjectEnvironment::StreamChannels;
 constexpr auto kEffects = &ObjectEnvironment::BufferedChannels;
@@ -77,14 +83,16 @@ constexpr ObjectKindRow kRows[] = {
      &kButtonCommandSet,
      {},
      SO::kNone},
-    {kKindEffect, "eff", kGroupEffect, Plain<TKelObjectDataEffect>, &kEffectCommandSet, "eff",
+    {kKindEffect, "eff", kGroupEffect,
+     OnService<TKelObjectDataEffect, &ObjectEnvironment::Compositor>, &kEffectCommandSet, "eff",
      SO::kOne},
-    {kKindCursor, "csr", kGroupCursor, Plain<TKelObjectDataCursor>, &kCursorCommandSet, "csr",
+    {kKindCursor, "csr", kGroupCursor, OnService<TKelObjectDataCursor, &ObjectEnvironment::Cursor>, &kCursorCommandSet, "csr",
      SO::kOne},
-    {kKindSysCursor, "scsr", kGroupSysCursor, Plain<TKelObjectDataSysCursor>, &kSysCursorCommandSet,
+    {kKindSysCursor, "scsr", kGroupSysCursor,
+     OnService<TKelObjectDataSysCursor, &ObjectEnvironment::SysCursor>, &kSysCursorCommandSet,
      "scsr", SO::kOne},
     {kKindLog, "log", kGroupNone, Plain<TKelObjectDataLog>, &kLogCommandSet, "log", SO::kOne},
-    {kKindCamera, "cam", kGroupCamera, Plain<TKelObjectDataCamera>, &kCameraCommandSet, "cam",
+    {kKindCamera, "cam", kGroupCamera, OnService<TKelObjectDataCamera, &ObjectEnvironment::Camera>, &kCameraCommandSet, "cam",
      SO::kOne},
     {kKindReplace, "rep", kGroupNone, Plain<TKelObjectDataReplace>, &kReplaceCommandSet, "rep",
      SO::kOne},

@@ -24,13 +24,6 @@ constexpr ObjectCommand kSysButton[] = {
     {"sc"}, {"dc"}, {"ss"}, {"ds"}, {"in"},  {"out"}, {"ge"},  {"gf"},  {"gm"},
     {"t"},  {"o"},  {"n"},  {"oc"}, {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"},
     {"ts"}, {"ls"}, {"ns"}, {"bg"}, {"gp"},  {"ui"},  {"us"},  {"lc"}};
-constexpr ObjectCommand kEffect[] = {{"c"},  {"i"},  {"bg"},  {"mb"},
-                                     {"sc"}, {"dc"}, {"fdi"}, {"fdo"}};
-constexpr ObjectCommand kCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},  {"p"},
-                                     {"mm"}, {"sc"}, {"dc"}, {"in"}, {"out"}};
-constexpr ObjectCommand kSysCursor[] = {{"i"},  {"e"},  {"d"},  {"l"},   {"p"}, {"mm"},
-                                        {"sc"}, {"dc"}, {"in"}, {"out"}, {"m"}};
-constexpr ObjectCommand kCamera[] = {{"i"}, {"p"}, {"mm"}};
 constexpr ObjectCommand kDirectShow[] = {{"i"}, {"l"}, {"p"}, {"s"}, {"ss"}};
 constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 
@@ -41,10 +34,6 @@ const ObjectCommandSet kGameDataCommandSet{kGameData};
 const ObjectCommandSet kSystemDataCommandSet{kSystemData};
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
-const ObjectCommandSet kEffectCommandSet{kEffect};
-const ObjectCommandSet kCursorCommandSet{kCursor};
-const ObjectCommandSet kSysCursorCommandSet{kSysCursor};
-const ObjectCommandSet kCameraCommandSet{kCamera};
 const ObjectCommandSet kDirectShowCommandSet{kDirectShow};
 const ObjectCommandSet kDialogCommandSet{kDialog};
 

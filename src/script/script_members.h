@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/word_buf.h"
+#include "storage/record_io.h"
 
 namespace kel {
 
@@ -99,10 +100,22 @@ class ScriptCompositor {
  public:
   virtual ~ScriptCompositor() = default;
   virtual void Reset() {}
+  // The transition clock.
   virtual void Advance(int32_t elapsed) { (void)elapsed; }
+  // Composes the queued commands into the frame and applies the transition.
   virtual void Compose(bool interlace) { (void)interlace; }
+  // While a movie plays: the queued commands are dropped, nothing composed.
   virtual void DrawMovie() {}
+  // The scene-skip picture is gone: any transition ends.
   virtual void EndSkipState() {}
+  // The compositor's part of a saved game. A record with values the
+  // compositor does not know loads with them made neutral, and *warning says
+  // which; false when the record cannot be read.
+  virtual void SaveState(RecordWriter& out) { (void)out; }
+  virtual bool LoadState(RecordReader& in, std::string* warning) {
+    (void)warning;
+    return in.Ok();
+  }
 };
 
 class ScriptCamera {
@@ -112,6 +125,9 @@ class ScriptCamera {
   virtual void Advance(int32_t elapsed) { (void)elapsed; }
   virtual int32_t OffsetX() const { return 0; }
   virtual int32_t OffsetY() const { return 0; }
+  // The camera's part of a saved game; false when it cannot be read.
+  virtual void SaveState(RecordWriter& out) { (void)out; }
+  virtual bool LoadState(RecordReader& in) { return in.Ok(); }
 };
 
 class ScriptMoviePlayer {
