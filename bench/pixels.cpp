@@ -11,7 +11,6 @@
 //                    sprites, a message window) vs memcpy of one frame
 // vs_anchor is our throughput divided by the anchor's (above 1: we are faster).
 #include <benchmark/benchmark.h>
-#include <immintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_kernels.h"
 #include "bench_timing.h"
 #include "graphics/argb8888.h"
 #include "graphics/cell_draw.h"
@@ -108,34 +108,6 @@ void BM_CopyRows640on800(benchmark::State& state) {
       int64_t{w} * h * 4);
 }
 
-// The memory traffic of a fade with the least arithmetic: two reads and one
-// write per pixel, in the widest registers the processor has (n is a multiple
-// of 8 here).
-__attribute__((target("avx2"))) void TwoReadsOneWriteAvx2(uint32_t* d, const uint32_t* a,
-                                                           const uint32_t* b, size_t n) {
-  for (size_t i = 0; i + 8 <= n; i += 8) {
-    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(x, y));
-  }
-}
-
-void TwoReadsOneWriteSse2(uint32_t* d, const uint32_t* a, const uint32_t* b, size_t n) {
-  for (size_t i = 0; i + 4 <= n; i += 4) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(x, y));
-  }
-}
-
-void TwoReadsOneWrite(uint32_t* d, const uint32_t* a, const uint32_t* b, size_t n) {
-  if (__builtin_cpu_supports("avx2"))
-    TwoReadsOneWriteAvx2(d, a, b, n);
-  else
-    TwoReadsOneWriteSse2(d, a, b, n);
-  benchmark::ClobberMemory();
-}
-
 void FadeBench(benchmark::State& state, bool rule) {
   const int w = 1024, h = 768;
   TARGB8888 a, b, d;
@@ -150,7 +122,9 @@ void FadeBench(benchmark::State& state, bool rule) {
         else
           a.CrossFade(&d, &b, 0, 0, a.Bounds(), 100);
       },
-      [&] { TwoReadsOneWrite(d.Pixels(), a.Pixels(), b.Pixels(), static_cast<size_t>(w) * h); },
+      [&] {
+        bench::TwoReadsOneWrite(d.Pixels(), a.Pixels(), b.Pixels(), static_cast<size_t>(w) * h);
+      },
       int64_t{w} * h * 4);
 }
 
@@ -227,7 +201,8 @@ void BM_CrossFadeFrame1024x768(benchmark::State& state) {
   Report(
       state, frame,
       [&] {
-        TwoReadsOneWrite(work.Pixels(), frozen.Pixels(), screen.Pixels(), static_cast<size_t>(w) * h);
+        bench::TwoReadsOneWrite(work.Pixels(), frozen.Pixels(), screen.Pixels(),
+                                static_cast<size_t>(w) * h);
       },
       int64_t{w} * h * 4);
 }

@@ -1,5 +1,5 @@
-# Builds the playable demo game folder DST from the sources in SRC with the
-# kel command KEL, the way an author would:
+# Builds a playable game folder DST (the demo, a benchmark game) from the
+# sources in SRC with the kel command KEL, the way an author would:
 #   1. `kel new` writes a starter game (mount.dat, data0.pack, Message.Dat);
 #   2. its pack is unpacked into a staging folder;
 #   3. the demo's sources are laid over it, text files (scripts, settings,

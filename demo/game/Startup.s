@@ -44,7 +44,8 @@
 \p
 \scp
 
-// 夕暮れの場面：背景が現れ、女の子が歩いてきて、星がまたたき、やがて消えます
+// 夕暮れの場面：背景が現れ、女の子が歩いてきて、星がまたたきます。
+// それから夜の町へ移り、カメラが見渡して、夕暮れにもどり、暗く溶けていきます
 \gvar,img,sky,girl,star
 \scp,sky
 \l,"bg\sky.png"
@@ -107,13 +108,44 @@
 \a,0,400
 \wait,400
 \scp,talk
-// みんな消えていきます
+// 夜へ：左から波打つように拭い去ります（ルールフェード）
+\scp,eff
+\c
 \scp,girl
-\a,0,1500
+\d
 \scp,star
-\a,0,1500
-\wait,1800
+\d
 \scp,sky
-\a,0,1200
-\wait,1400
+\d
+\gvar,img,night
+\scp,night
+\l,"bg\night.png"
+\e
+\scp,eff
+\fdi,1,2000,"rule\wipe.bmp"
+\wait,2200
+// カメラが夜の町をゆっくり見渡します
+\scp,cam
+\mm,3
+\p,400,0,3000
+\wait,3400
+// 夕暮れにもどります（クロスフェード）
+\scp,eff
+\c
+\scp,night
+\d
+\scp,cam
+\i
+\scp,sky
+\e
+\scp,girl
+\e
+\scp,star
+\e
+\scp,eff
+\fdi,0,1500
+\wait,2500
+// 暗く溶けていって終わります（色のフェード）
+\fdo,2,1500,$FF000000,0
+\wait,1600
 \scp

@@ -6,7 +6,12 @@
 //                       coat and a scarf (shapes with a 2-pixel alpha ramp);
 //   sparkle_sheet.png   (in SHEET_DIR) 4 frames of 48 x 48: a four-pointed
 //                       star swelling and fading, for the sparkle animation
-//                       that `kel anim build` makes from demo/anim/sparkle.txt.
+//                       that `kel anim build` makes from demo/anim/sparkle.txt;
+//   bg/night.png        1200 x 600, opaque: a night sky with the moon over a
+//                       town with lit windows, wider than the screen so that
+//                       the camera can look along it;
+//   rule/wipe.bmp       800 x 600, 8-bit grey: the rule of a wipe from the
+//                       left with a wavy edge (high values turn first).
 // Usage: make_demo_pictures OUT_DIR SHEET_DIR
 #include <algorithm>
 #include <cmath>
@@ -17,6 +22,7 @@
 #include <numbers>
 #include <vector>
 
+#include "fixtures/bmp_writer.h"
 #include "fixtures/png_writer.h"
 
 namespace {
@@ -157,6 +163,47 @@ std::vector<uint32_t> SparkleSheet() {
   return px;
 }
 
+std::vector<uint32_t> Night() {
+  constexpr int W = 1200, H = 600;
+  const Colour top{0.02f, 0.03f, 0.10f}, low{0.10f, 0.12f, 0.30f}, moon{0.98f, 0.96f, 0.85f};
+  const Colour town{0.04f, 0.04f, 0.07f}, window{1.0f, 0.82f, 0.45f};
+  std::vector<uint32_t> px(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      Colour c = Lerp(top, low, fy / 460);
+      const float md = std::hypot(fx - 880, fy - 140);
+      c = Lerp(c, low, 0.5f * std::exp(-md / 90));
+      c = Lerp(c, moon, Cover(md - 38));
+      const uint32_t hash = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+      if (fy < 420 && hash % 700 == 0) c = Lerp(c, Colour{1, 1, 1}, 0.4f + (hash >> 24) / 400.0f);
+      // Houses of different heights, each with a grid of windows.
+      const int house = x / 60;
+      const float roof = 440 - static_cast<float>((house * 37) % 5) * 28;
+      if (fy >= roof) {
+        c = town;
+        const int wx = x % 60, wy = static_cast<int>(fy - roof) % 36;
+        const bool lit = ((house * 7 + y / 36 + wx / 20) % 3) == 0;
+        if (wx > 12 && wx < 48 && wx % 20 > 4 && wy > 10 && wy < 24 && lit) c = window;
+      }
+      px[static_cast<size_t>(y) * W + x] = Pack(c);
+    }
+  return px;
+}
+
+// Grey levels as palette indices.
+std::vector<uint32_t> Wipe() {
+  constexpr int W = 800, H = 600;
+  std::vector<uint32_t> px(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const float edge = static_cast<float>(x) + 0.3f * y + 25 * std::sin(y / 40.0f);
+      px[static_cast<size_t>(y) * W + x] =
+          static_cast<uint32_t>(std::clamp(255 - std::lround(edge * 255 / 1030), 0L, 255L));
+    }
+  return px;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +215,11 @@ int main(int argc, char** argv) {
   Write(out / "bg" / "sky.png", 800, 600, Sky());
   Write(out / "chara" / "girl.png", 240, 400, Girl());
   Write(sheets / "sparkle_sheet.png", 4 * 48, 48, SparkleSheet());
+  Write(out / "bg" / "night.png", 1200, 600, Night());
+  std::vector<uint32_t> grey(256);
+  for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+  std::filesystem::create_directories(out / "rule");
+  std::ofstream(out / "rule" / "wipe.bmp", std::ios::binary)
+      << kel::test::WriteBmp(800, 600, Wipe(), kel::test::BmpBits(8, 0, grey));
   return 0;
 }

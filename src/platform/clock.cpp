@@ -79,6 +79,12 @@ uint64_t ProcessCpuMicros() {
   return us(u.ru_utime) + us(u.ru_stime);
 }
 
+uint64_t PeakResidentBytes() {
+  rusage u{};
+  if (::getrusage(RUSAGE_SELF, &u) != 0) return 0;
+  return static_cast<uint64_t>(u.ru_maxrss) * 1024u;  // kilobytes on Linux
+}
+
 uint64_t SteadyMicros() {
   using namespace std::chrono;
   return static_cast<uint64_t>(

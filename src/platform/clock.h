@@ -32,6 +32,8 @@ Clock& SystemClock();
 
 // Processor time this process has used, in microseconds (user and system).
 uint64_t ProcessCpuMicros();
+// The most memory this process has held resident so far, in bytes.
+uint64_t PeakResidentBytes();
 
 // Wall time in microseconds on the steady clock (measurements only).
 uint64_t SteadyMicros();

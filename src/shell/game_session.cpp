@@ -6,7 +6,9 @@
 #include "audio/sound.h"
 #include "audio/sound_device.h"
 #include "graphics/font_setup.h"
+#include "objects/math_functions.h"
 #include "objects/message_layer.h"
+#include "objects/scene_members.h"
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
 #include "platform/user_folders.h"
@@ -255,7 +257,6 @@ bool GameSession::Start() {
     Fail(msg::kDirectSoundError, why);
     return false;
   }
-  output_ = std::make_unique<ScreenOutput>(*platform_.display);
   input_ = std::make_unique<TInput>(*platform_.clock, *platform_.input, platform_.display);
   if (settings.UseGamePad == 1 && platform_.pad) {
     Progress("DirectInput(DDID2custom) Initialize ...", 50);
@@ -320,16 +321,25 @@ bool GameSession::Setup() {
   fonts_ = std::make_unique<TFontSlots>();
   pictureHost_ = std::make_unique<EnginePictureHost>(*context_, *sound_, *script_);
   messageHost_ = std::make_unique<EngineMessageHost>(*fonts_, *sound_, *script_, config);
-  layerFactory_ =
-      std::make_unique<MessageLayerFactory>(output_->Cells(), *pictureHost_, *messageHost_);
+  // The compositor, the camera and the cursor layers; the screen output
+  // presents the compositor's picture.
+  scene_ = std::make_unique<SceneMembers>(
+      *pictureHost_, [this](int32_t n) { return MathRandom(context_->script.random, n); });
+  output_ = std::make_unique<ScreenOutput>(*platform_.display, scene_->Graphic());
+  layerFactory_ = std::make_unique<MessageLayerFactory>(scene_->Graphic().Renderer(),
+                                                        *pictureHost_, *messageHost_);
   ObjectEnvironment objects;
   objects.Layers = layerFactory_.get();
+  scene_->AddTo(objects);
   objects.StreamChannels = soundView_->Streams();
   objects.BufferedChannels = soundView_->Effects();
   objects.Files = &files;
   script_->SetSound(soundView_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
-  script_->SetCompositor(std::make_unique<ShellCompositor>(output_->Cells()));
+  scene_->InstallInto(*script_, [this](int32_t& x, int32_t& y) {
+    x = input_->MouseX();
+    y = input_->MouseY();
+  });
   script_->OnReset = [this] { input_->Reset(); };
   scriptInput_ = std::make_unique<ScriptInputAdapter>(*input_);
   script_->SetInput(scriptInput_.get());
@@ -430,8 +440,12 @@ void GameSession::Shutdown() {
   system_.reset();
   scriptAdapter_.reset();
   script_.reset();
+  // What draws on the compositor goes before it, and it before the host
+  // that serves its layers.
+  output_.reset();
   layerFactory_.reset();
   messageHost_.reset();
+  scene_.reset();
   pictureHost_.reset();
   soundView_.reset();
   sound_.reset();

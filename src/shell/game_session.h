@@ -27,7 +27,7 @@ class ErrorScreen;
 class GameScreens;
 class ScreenOutput;
 class ScriptAdapter;
-class ShellCompositor;
+class SceneMembers;
 class ShellDialogs;
 class ScriptSoundView;
 class SoundDevice;
@@ -142,6 +142,8 @@ class GameSession {
   std::unique_ptr<class EngineMessageHost> messageHost_;
   std::unique_ptr<class ObjectLayerFactory> layerFactory_;
   std::unique_ptr<class ScriptInputAdapter> scriptInput_;  // the clicks the interpreter reads
+  // The compositor, camera and cursor layers (served by pictureHost_).
+  std::unique_ptr<SceneMembers> scene_;
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<TKelSystem> system_;

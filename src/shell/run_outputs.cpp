@@ -95,13 +95,15 @@ void RunOutputs::Stats(const GameSession& session) const {
   std::snprintf(
       line, sizeof line,
       "kel: %lld ticks in %.3f s (%.1f per second), %.3f ms processor time per tick "
-      "(%.2f%% of one core), first frame after %.1f ms, first picture after %.1f ms\n",
+      "(%.2f%% of one core), first frame after %.1f ms, first picture after %.1f ms, peak "
+      "resident memory %.1f MB\n",
       static_cast<long long>(ticks), seconds,
       seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0,
       ticks > 0 ? static_cast<double>(cpuUsed_) / 1000.0 / static_cast<double>(ticks) : 0.0,
       wallUsed_ > 0 ? 100.0 * static_cast<double>(cpuUsed_) / static_cast<double>(wallUsed_) : 0.0,
       static_cast<double>(session.firstFrameMicros()) / 1000.0,
-      static_cast<double>(session.firstPictureMicros()) / 1000.0);
+      static_cast<double>(session.firstPictureMicros()) / 1000.0,
+      static_cast<double>(platform::PeakResidentBytes()) / (1024.0 * 1024.0));
   err_ << line;
   if (options_.headless) return;
   std::snprintf(line, sizeof line,

@@ -4,32 +4,49 @@
 
 namespace kel {
 
-ScreenOutput::ScreenOutput(platform::Display& display) : display_(display) {}
+ScreenOutput::ScreenOutput(platform::Display& display, TKelGraphic& graphic)
+    : display_(display), graphic_(graphic) {}
 
 void ScreenOutput::SetSize(int width, int height) {
-  screen_.SetSize(width, height);
+  graphic_.SetScreenSize(width, height);
+  graphic_.Clear();  // the frozen and work pictures opaque black
   // Opaque black until the first frame is composed (a new surface is
   // transparent, and a dumped frame would be too).
-  std::fill_n(screen_.Pixels(), static_cast<size_t>(width) * static_cast<size_t>(height),
+  TARGB8888& screen = graphic_.Screen();
+  std::fill_n(screen.Pixels(), static_cast<size_t>(screen.Width()) * screen.Height(),
               0xFF000000u);
-  cells_.SetTarget(&screen_);
   forceWhole_ = true;
 }
 
 platform::PresentResult ScreenOutput::Present(bool full, FrameOverlay* overlay) {
-  if (screen_.Width() <= 0 || screen_.Height() <= 0) return platform::PresentResult::kShown;
+  if (graphic_.Width() <= 0 || graphic_.Height() <= 0) return platform::PresentResult::kShown;
+  if (targetShown_) forceWhole_ = true;  // the display holds the bare screen
+  targetShown_ = false;
   if (overlay) return PresentOverlay(full, *overlay);
   overlayShown_ = false;
   last_ = platform::PresentResult::kShown;
-  cells_.PresentBands(*this, full || forceWhole_);
+  graphic_.Present(*this, full || forceWhole_);
   if (last_ != platform::PresentResult::kLost) forceWhole_ = false;
   return last_;
 }
 
+platform::PresentResult ScreenOutput::PresentTarget(bool full) {
+  if (graphic_.Width() <= 0 || graphic_.Height() <= 0) return platform::PresentResult::kShown;
+  overlayShown_ = false;
+  last_ = platform::PresentResult::kShown;
+  // The screen as the renderer left it, whole when the display showed
+  // something else; the compositor's next present then goes whole.
+  graphic_.Renderer().PresentBands(*this, full || forceWhole_ || !targetShown_);
+  targetShown_ = last_ != platform::PresentResult::kLost;
+  if (targetShown_) forceWhole_ = false;
+  return last_;
+}
+
 platform::PresentResult ScreenOutput::PresentOverlay(bool full, FrameOverlay& overlay) {
-  const int w = screen_.Width(), h = screen_.Height();
+  const TARGB8888& frame = graphic_.OutputSurface();
+  const int w = frame.Width(), h = frame.Height();
   const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
-  scratch_.assign(screen_.Pixels(), screen_.Pixels() + size);
+  scratch_.assign(frame.Pixels(), frame.Pixels() + size);
   overlay.Draw(scratch_.data(), w, h, w);
   // The display holds the last overlaid frame: only the rows that differ
   // from it go again, and a frame like it is not presented at all.

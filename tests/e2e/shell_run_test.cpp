@@ -284,6 +284,7 @@ TEST(ShellRun, StatsCountTheGamesTicksWhenAskedFor) {
   RunResult r = RunKel({"run", "--headless", "--frames", "30", "--stats", game.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("kel: 30 ticks in "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" MB\n"), std::string::npos) << r.err;  // the peak resident memory
   EXPECT_EQ(r.err.find("pacing"), std::string::npos) << r.err;  // no real time headless
   // In a window the pacing comes too.
   r = RunKel({"run", "--frames", "10", "--stats", game.string()});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/fake_picture_host.h"
 #include "platform/headless/headless_display.h"
 #include "script/error_log.h"
 #include "shell/error_screen.h"
@@ -24,20 +25,31 @@ uint32_t Shown(const platform::HeadlessDisplay& d, int x, int y) {
   return px.at(static_cast<size_t>(y * w + x));
 }
 
-TEST(ScreenOutput, ChangedBandsReachTheDisplayAndOverlaysDoNotStay) {
+// A 64 x 120 headless display showing a compositor's pictures.
+struct Output {
   platform::HeadlessDisplay display;
-  display.SetMode({64, 120, false});
-  ScreenOutput out(display);
-  out.SetSize(64, 120);
-  ShellCompositor compositor(out.Cells());
-  compositor.Compose(false);
+  test::FakePictureHost host;
+  TKelGraphic compositor{host};
+  ScreenOutput out{display, compositor};
+  Output() {
+    display.SetMode({64, 120, false});
+    out.SetSize(64, 120);
+  }
+};
+
+TEST(ScreenOutput, ChangedBandsReachTheDisplayAndOverlaysDoNotStay) {
+  Output o;
+  platform::HeadlessDisplay& display = o.display;
+  TKelGraphic& compositor = o.compositor;
+  ScreenOutput& out = o.out;
+  compositor.RenderFrame(false);
   out.Present(false, nullptr);  // the first frame goes whole
   EXPECT_EQ(out.lastRows(), 120);
   EXPECT_EQ(Shown(display, 0, 0), 0xFF000000u);
   // A fill in the second band, the same every frame: the renderer settles.
   auto frame = [&](uint32_t colour) {
     out.Cells().QueueFillColour(colour, 1, 10.0, {0, 50, 64, 60});
-    compositor.Compose(false);
+    compositor.RenderFrame(false);
     out.Present(false, nullptr);
   };
   for (int i = 0; i < 5; ++i) frame(0xFF00FF00);
@@ -63,10 +75,9 @@ TEST(ScreenOutput, ChangedBandsReachTheDisplayAndOverlaysDoNotStay) {
 TEST(ScreenOutput, AnOverlayDrawnAgainSendsOnlyTheRowsThatChanged) {
   // The error screen draws its overlay every tick: the same picture is not
   // presented again, a change goes as its rows, and a forced present whole.
-  platform::HeadlessDisplay display;
-  display.SetMode({64, 120, false});
-  ScreenOutput out(display);
-  out.SetSize(64, 120);
+  Output o;
+  platform::HeadlessDisplay& display = o.display;
+  ScreenOutput& out = o.out;
   Marker marker;
   out.Present(false, &marker);
   EXPECT_EQ(out.lastRows(), 120);
@@ -81,6 +92,34 @@ TEST(ScreenOutput, AnOverlayDrawnAgainSendsOnlyTheRowsThatChanged) {
   EXPECT_EQ(Shown(display, 4, 3), 0xFF000000u);
   EXPECT_EQ(Shown(display, 4, 70), 0xFFFFFFFFu);
   out.Present(true, &marker);
+  EXPECT_EQ(out.lastRows(), 120);
+}
+
+TEST(ScreenOutput, TheDisplayShowsThePictureThePlayerSees) {
+  // While frozen the display keeps the frozen picture, whatever is composed;
+  // the bare screen of the system screens goes whole, and so does the
+  // compositor's picture after it.
+  Output o;
+  platform::HeadlessDisplay& display = o.display;
+  TKelGraphic& compositor = o.compositor;
+  ScreenOutput& out = o.out;
+  auto frame = [&](uint32_t colour) {
+    out.Cells().QueueFillColour(colour, 1, 10.0, {0, 0, 64, 120});
+    compositor.RenderFrame(false);
+    out.Present(false, nullptr);
+  };
+  frame(0xFF0000FF);
+  compositor.Freeze();
+  frame(0xFF00FF00);
+  EXPECT_EQ(Shown(display, 5, 5), 0xFF0000FFu);
+  const int presents = out.presents();
+  frame(0xFF00FF00);
+  EXPECT_EQ(out.presents(), presents);  // the frozen picture is already shown
+  out.PresentTarget(false);
+  EXPECT_EQ(Shown(display, 5, 5), 0xFF00FF00u);
+  EXPECT_EQ(out.lastRows(), 120);
+  frame(0xFF00FF00);
+  EXPECT_EQ(Shown(display, 5, 5), 0xFF0000FFu);
   EXPECT_EQ(out.lastRows(), 120);
 }
 
