@@ -70,7 +70,7 @@ class MemoryFileSystem final : public kel::platform::FileSystem {
     uint64_t Size() const override { return bytes_.size(); }
     bool ReadAt(uint64_t offset, void* dst, size_t n) override {
       if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
-      std::memcpy(dst, bytes_.data() + offset, n);
+      if (n > 0) std::memcpy(dst, bytes_.data() + offset, n);  // a member may be empty
       return true;
     }
 
