@@ -11,13 +11,13 @@ bool HasAvx2() {
   return has;
 }
 
-// The processor's byte and word instructions of AVX-512, with the system
-// saving their registers (the built-in checks both).
+// The processor's byte and word instructions and byte permutations of
+// AVX-512, with the system saving their registers (the built-in checks both).
 bool HasAvx512() {
   static const bool has = [] {
     __builtin_cpu_init();
     return HasAvx2() && __builtin_cpu_supports("avx512f") != 0 &&
-           __builtin_cpu_supports("avx512bw") != 0;
+           __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
   }();
   return has;
 }

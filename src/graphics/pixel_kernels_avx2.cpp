@@ -51,12 +51,13 @@ struct V256 {
   KEL_AVX2 static R Add8(R a, R b) { return _mm256_add_epi8(a, b); }
   KEL_AVX2 static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
   KEL_AVX2 static R MaddUbs16(R u8, R s8) { return _mm256_maddubs_epi16(u8, s8); }
-  KEL_AVX2 static R Abs16(R a) { return _mm256_abs_epi16(a); }
 
-  // The rule fade's weights: f computed once per pixel in its 32-bit lane,
-  // 128 - f and f made its low two bytes, and those spread by a byte shuffle
-  // over the four channels of pixels 0 and 1 (low half) and 2 and 3 (high
-  // half) of every 128 bits, as the unpacks order them.
+  // The rule fade: f computed once per pixel in its 32-bit lane, 128 - f and
+  // f made its low two bytes, and those spread by a byte shuffle over the
+  // four channels of pixels 0 and 1 (low half) and 2 and 3 (high half) of
+  // every 128 bits, as the unpacks order them. The weight 128 of f = 0 reads
+  // as -128 and gives -128 * A: shifted, that is -A exactly, and its
+  // absolute value is A (every other sum is zero or more).
   struct RuleConsts {
     KEL_AVX2 explicit RuleConsts(int threshold)
         : t(_mm256_set1_epi32(threshold)),
@@ -66,12 +67,15 @@ struct V256 {
           spreadHi(Bytes128(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)) {}
     R t, c255, c128, spreadLo, spreadHi;
   };
-  KEL_AVX2 static void RuleWeights(R a, const RuleConsts& k, R& lo, R& hi) {
+  template <bool kNegative>
+  KEL_AVX2 static R RuleStep(R a, R b, const RuleConsts& k) {
     const R g = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srli_epi32(a, 24), k.t), 3);
     const R f = _mm256_srli_epi32(_mm256_max_epi32(_mm256_min_epi32(g, k.c255), Zero()), 1);
     const R w = _mm256_or_si256(_mm256_slli_epi32(f, 8), _mm256_sub_epi32(k.c128, f));
-    lo = _mm256_shuffle_epi8(w, k.spreadLo);
-    hi = _mm256_shuffle_epi8(w, k.spreadHi);
+    const R lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), _mm256_shuffle_epi8(w, k.spreadLo));
+    const R hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), _mm256_shuffle_epi8(w, k.spreadHi));
+    return _mm256_packus_epi16(_mm256_abs_epi16(_mm256_srai_epi16(lo, 7)),
+                               _mm256_abs_epi16(_mm256_srai_epi16(hi, 7)));
   }
   // The same 16 bytes in every 128 bits.
   template <typename... B>
