@@ -275,6 +275,26 @@ TEST(KelGraphic, FreezeAndEndTransition) {
   EXPECT_EQ(s.g.OutputSurface().Pixel(5, 5), s.b.Pixel(5, 5));
 }
 
+TEST(KelGraphic, MotionBlurBlendsEveryRedrawnBandIntoThePreviousPicture) {
+  Scene s;
+  s.Frame(s.a);
+  s.g.SetMotionBlur(1);
+  s.Frame(s.b);  // half of each
+  const auto half = [](uint32_t p, uint32_t q) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+      out |= static_cast<uint32_t>(Ch(p, sh) / 2 + Ch(q, sh) / 2) << sh;
+    return out;
+  };
+  EXPECT_EQ(s.g.Screen().Pixel(9, 70), half(s.b.Pixel(9, 70), s.a.Pixel(9, 70)));
+  // Ending the transition ends the blur too; the bands settle on the new
+  // picture within the renderer's 16 frames of blending.
+  s.g.EndTransition();
+  EXPECT_EQ(s.g.Record().motion_blur, 0);
+  for (int i = 0; i < 20; ++i) s.Frame(s.b);
+  EXPECT_EQ(s.g.Screen().Pixel(9, 70), s.b.Pixel(9, 70));
+}
+
 TEST(KelGraphic, TheSameScreenSizeKeepsTheSurfacesAndANewOneClearsThem) {
   Scene s;
   s.Frame(s.a);
