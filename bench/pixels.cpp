@@ -4,9 +4,6 @@
 //   BM_CopyRows640on800  mode 1 of a picture narrower than the surface (row by
 //                    row, no single-memmove shortcut) vs memcpy of the same rows
 //   BM_CrossFade..., BM_RuleFade...  vs a two-reads-one-write memory kernel
-//   BM_CrossFadeFrame1024x768  a frame while a cross-fade runs (the scene
-//                    queued and composed, unchanged, then the fade into the
-//                    work surface) vs the two-reads-one-write kernel
 //   BM_Recompose...  a full recomposition of a reference scene (background, two
 //                    sprites, a message window) vs memcpy of one frame
 // vs_anchor is our throughput divided by the anchor's (above 1: we are faster).
@@ -177,36 +174,6 @@ void BM_Recompose1024x768(benchmark::State& state) {
       int64_t{w} * h * 4);
 }
 
-// One frame while a cross-fade runs, as the compositor makes it: the objects
-// queue the reference scene, the renderer finds nothing changed, and the
-// frozen picture fades into the screen in the work surface, at a level that
-// moves on every frame.
-void BM_CrossFadeFrame1024x768(benchmark::State& state) {
-  const int w = 1024, h = 768;
-  TARGB8888 screen, frozen, work;
-  screen.SetSize(w, h);
-  work.SetSize(w, h);
-  Randomize(frozen, w, h, true, 14);
-  const ReferenceScene scene(15);
-  TARGB8888CellDraw cells;
-  cells.SetTarget(&screen);
-  int level = 0;
-  auto frame = [&] {
-    scene.Queue(cells);
-    cells.ComposeFrame(0xFF000000, false);
-    frozen.CrossFade(&work, &screen, 0, 0, frozen.Bounds(), level);
-    level = level == 254 ? 0 : level + 1;
-  };
-  for (int i = 0; i < 4; ++i) frame();  // past the frames that redraw after a change
-  Report(
-      state, frame,
-      [&] {
-        bench::TwoReadsOneWrite(work.Pixels(), frozen.Pixels(), screen.Pixels(),
-                                static_cast<size_t>(w) * h);
-      },
-      int64_t{w} * h * 4);
-}
-
 BENCHMARK(BM_Blend800x600);
 BENCHMARK(BM_Blend1024x768);
 BENCHMARK(BM_Copy800x600);
@@ -214,7 +181,6 @@ BENCHMARK(BM_Copy1024x768);
 BENCHMARK(BM_CopyRows640on800);
 BENCHMARK(BM_CrossFade1024x768);
 BENCHMARK(BM_RuleFade1024x768);
-BENCHMARK(BM_CrossFadeFrame1024x768);
 BENCHMARK(BM_Recompose1024x768);
 
 }  // namespace
