@@ -181,6 +181,12 @@ bool DiskFileSystem::AppendToFile(const fs::path& path, std::span<const uint8_t>
 
 bool DiskFileSystem::RemoveFile(const fs::path& path) { return disk::RemoveFile(path); }
 
+bool DiskFileSystem::MakeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
+}
+
 std::vector<fs::path> DiskFileSystem::OpticalMediaRoots() {
   std::vector<uint8_t> bytes;
   // /proc files report size 0: read them as a stream.

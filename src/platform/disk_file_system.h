@@ -26,6 +26,7 @@ class DiskFileSystem final : public FileSystem {
   bool AppendToFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                     bool startAnew) override;
   bool RemoveFile(const std::filesystem::path& path) override;
+  bool MakeFolder(const std::filesystem::path& folder) override;
   std::vector<std::filesystem::path> OpticalMediaRoots() override;
 
  private:

@@ -79,6 +79,10 @@ class FileSystem {
   // holding it is a link, nothing is removed. False when nothing was removed.
   virtual bool RemoveFile(const std::filesystem::path& path) = 0;
 
+  // Makes the folder and the folders above it when missing; true when it is
+  // a folder afterwards.
+  virtual bool MakeFolder(const std::filesystem::path& folder) = 0;
+
   // Mount points of optical media (file systems iso9660 and udf in the
   // kernel's mount table), in table order.
   virtual std::vector<std::filesystem::path> OpticalMediaRoots() = 0;
