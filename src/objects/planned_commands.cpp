@@ -12,8 +12,6 @@ constexpr ObjectCommand kSystem[] = {{"e"},  {"h"},   {"l"},    {"s"},   {"m"}, 
                                      {"c"},  {"r"},   {"p"},    {"skp"}, {"sskp"}, {"run"}, {"lk"},
                                      {"in"}, {"out"}, {"sm"},   {"il"},  {"n"},    {"lf"},  {"sf"},
                                      {"mf"}, {"hf"},  {"sret"}, {"v"},   {"id"}};
-constexpr ObjectCommand kGameData[] = {{"s"}, {"l"}, {"g"}, {"d"}};
-constexpr ObjectCommand kSystemData[] = {{"s"}, {"l"}, {"i"}};
 constexpr ObjectCommand kButton[] = {
     {"i"},  {"l"},  {"e"},   {"d"},   {"p"},   {"a"},   {"mm"}, {"alg"}, {"m"},  {"sc"},
     {"dc"}, {"ss"}, {"ds"},  {"in"},  {"out"}, {"ge"},  {"gf"}, {"gm"},  {"t"},  {"o"},
@@ -30,8 +28,6 @@ constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 }  // namespace
 
 const ObjectCommandSet kSystemCommandSet{kSystem};
-const ObjectCommandSet kGameDataCommandSet{kGameData};
-const ObjectCommandSet kSystemDataCommandSet{kSystemData};
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
 const ObjectCommandSet kDirectShowCommandSet{kDirectShow};

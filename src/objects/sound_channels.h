@@ -116,6 +116,11 @@ class ScriptSoundView final : public ScriptSound {
   bool StreamPlaying(int channel) const override { return streams_.GetState(channel) >= 2; }
   int32_t StreamPositionMs(int channel) const override { return streams_.PositionMs(channel); }
   int StreamChannelCount() const override { return streams_.Count(); }
+  // The channel records in a saved game's stream.
+  void SaveState(RecordWriter& out) override { sound_.SaveToStream(out.Stream()); }
+  bool LoadState(RecordReader& in) override {
+    return in.Ok() && sound_.LoadFromStream(in.Stream());
+  }
 
  private:
   TSound& sound_;

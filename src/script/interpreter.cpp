@@ -8,6 +8,7 @@
 #include "script/error_log.h"
 #include "script/text_utils.h"
 #include "storage/game_files.h"
+#include "storage/system_data_file.h"
 #include "text/cp932.h"
 #include "text/split.h"
 
@@ -29,6 +30,8 @@ TKelScript::TKelScript(ScriptContext& context)
       scene_skip_(std::make_unique<ScriptLayer>()) {}
 
 TKelScript::~TKelScript() {
+  // The player's progress outlives the game.
+  if (Initialised) SaveSystemData(kSystemDataFile);
   // Variables go first: owning object arrays delete their objects through
   // the object manager, which must still exist.
   calc_.reset();
@@ -52,6 +55,9 @@ bool TKelScript::Init() {
   context_.files.SetOnFileLoaded([this](const std::string& name) {
     if (!ViewLogOff) CountFileView(ViewLog, ViewFilters, name);
   });
+  // The player's progress: the system variables and the label logs, from
+  // the copy when the file itself is damaged.
+  if (!LoadSystemData(kSystemDataFile)) LoadSystemData(kSystemDataBackup);
   ResetState();
   Initialised = true;
   return true;

@@ -119,6 +119,23 @@ class TKelScript {
   ScriptLayer& SceneSkipLayer() { return *scene_skip_; }
   ScriptSound& Sound() { return *sound_; }
 
+  // ---- Saved games (save_game.cpp) ----
+  // Writes the system data files, then the slot (state, thumbnail, header;
+  // scrambled, packed when asked) into the save folder. False when it could
+  // not be written.
+  bool SaveGame(std::string_view slotFile, bool pack);
+  // Restores the game of a slot in the save folder. A slot that cannot be
+  // read or restored leaves the game as it was (restored from a snapshot
+  // taken first, or reset when even that fails) and says why.
+  bool LoadGame(std::string_view slotFile, std::string* why = nullptr);
+  // The system variables and the two label logs, to and from a file of the
+  // save folder. A damaged file changes nothing.
+  bool SaveSystemData(std::string_view file);
+  bool LoadSystemData(std::string_view file, std::string* why = nullptr);
+  // The time stamped on slots: days since 30 December 1899, local time (the
+  // shell installs the machine's clock; none: 0).
+  std::function<double()> SaveClock;
+
   // ---- Helpers of the command groups ----
   TReturnValue Evaluate(std::string_view text) { return calc_->Evaluate(text, ScopeLevel); }
   bool Skipping() const;
@@ -188,6 +205,9 @@ class TKelScript {
 
  private:
   void DeclarePredeclared();
+  // After a game was loaded: what a saved game does not hold starts anew.
+  void AfterLoad();
+  std::vector<uint8_t> SystemDataBytes();
   void Dispatch(std::string_view text, TWordBuf& words);
   // The "[位置]:" line after a reported error.
   void LogPosition();

@@ -113,6 +113,10 @@ class TKelReader {
   // with a short reason when the block cannot be read or the position cannot
   // be restored.
   bool LoadFromStream(MemoryStream& stream, std::string* error = nullptr);
+  // Reads a saved block without applying it (tools that show a save): the
+  // script, label and line offset it names. False when it is cut short.
+  static bool ReadSavedPosition(MemoryStream& stream, std::string& script, std::string& label,
+                                int32_t& offset);
   // The stored fields of the saved form (reader_save.cpp).
   struct SavedBlock;
 

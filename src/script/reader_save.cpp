@@ -89,4 +89,16 @@ bool TKelReader::LoadFromStream(MemoryStream& stream, std::string* error) {
   return true;
 }
 
+bool TKelReader::ReadSavedPosition(MemoryStream& stream, std::string& script, std::string& label,
+                                   int32_t& offset) {
+  SavedBlock b;
+  RecordReader in(stream);
+  Sync(in, b);
+  if (!in.Ok()) return false;
+  script = std::move(b.scriptName);
+  label = std::move(b.label);
+  offset = b.offset;
+  return true;
+}
+
 }  // namespace kel

@@ -10,12 +10,25 @@
 
 #include "script/word_buf.h"
 #include "storage/record_io.h"
+#include "storage/save_data.h"
 
 namespace kel {
 
 class TKelScript;
 class TKelCalculation;
 class ValueObjectHooks;
+
+// Sizes of the saved records of the members whose record has a fixed
+// layout. A member that is not installed yet writes that many zero bytes
+// and skips them on loading, so the game-state stream keeps its layout.
+inline constexpr size_t kLayerRecordSize = 1331;
+inline constexpr size_t kCompositorRecordSize = 156;  // followed by a layer record
+inline constexpr size_t kCameraRecordSize = 33;
+inline constexpr size_t kMovieRecordSize = 156;
+
+// The neutral record: n zero bytes written, n bytes skipped.
+void WriteNeutralRecord(RecordWriter& out, size_t n);
+bool SkipNeutralRecord(RecordReader& in, size_t n);
 
 // A set of object groups 0 to 15, bit g for group g.
 using GroupSet = uint16_t;
@@ -93,6 +106,9 @@ class ScriptLayer {
   virtual bool HasMotion(std::string_view name) const { (void)name; return false; }
   virtual void SetMotionByName(std::string_view name, bool force) { (void)name, (void)force; }
   virtual void ApplyDeferred() {}
+  // The layer's record of a saved game (kLayerRecordSize bytes).
+  virtual void SaveState(RecordWriter& out) { WriteNeutralRecord(out, kLayerRecordSize); }
+  virtual bool LoadState(RecordReader& in) { return SkipNeutralRecord(in, kLayerRecordSize); }
 };
 
 // Scene composition and transitions.
@@ -108,13 +124,22 @@ class ScriptCompositor {
   virtual void DrawMovie() {}
   // The scene-skip picture is gone: any transition ends.
   virtual void EndSkipState() {}
-  // The compositor's part of a saved game. A record with values the
-  // compositor does not know loads with them made neutral, and *warning says
-  // which; false when the record cannot be read.
-  virtual void SaveState(RecordWriter& out) { (void)out; }
+  // The compositor's part of a saved game: its record followed by its
+  // transition layer's record. A record with values the compositor does not
+  // know loads with them made neutral, and *warning says which; false when
+  // the record cannot be read.
+  virtual void SaveState(RecordWriter& out) {
+    WriteNeutralRecord(out, kCompositorRecordSize + kLayerRecordSize);
+  }
   virtual bool LoadState(RecordReader& in, std::string* warning) {
     (void)warning;
-    return in.Ok();
+    return SkipNeutralRecord(in, kCompositorRecordSize + kLayerRecordSize);
+  }
+  // The picture last composed, shrunk to width x height (1 to the screen's
+  // size each) for a save slot; empty when there is none.
+  virtual ThumbnailPicture MakeThumbnail(int width, int height) {
+    (void)width, (void)height;
+    return {};
   }
 };
 
@@ -126,8 +151,8 @@ class ScriptCamera {
   virtual int32_t OffsetX() const { return 0; }
   virtual int32_t OffsetY() const { return 0; }
   // The camera's part of a saved game; false when it cannot be read.
-  virtual void SaveState(RecordWriter& out) { (void)out; }
-  virtual bool LoadState(RecordReader& in) { return in.Ok(); }
+  virtual void SaveState(RecordWriter& out) { WriteNeutralRecord(out, kCameraRecordSize); }
+  virtual bool LoadState(RecordReader& in) { return SkipNeutralRecord(in, kCameraRecordSize); }
 };
 
 class ScriptMoviePlayer {
@@ -136,6 +161,8 @@ class ScriptMoviePlayer {
   virtual void Reset() {}
   virtual bool IsPlaying() const { return false; }
   virtual void Stop() {}
+  virtual void SaveState(RecordWriter& out) { WriteNeutralRecord(out, kMovieRecordSize); }
+  virtual bool LoadState(RecordReader& in) { return SkipNeutralRecord(in, kMovieRecordSize); }
 };
 
 // The player's input as the interpreter reads it each tick (shared, not
@@ -160,6 +187,10 @@ class ScriptSound {
   virtual bool StreamPlaying(int channel) const { (void)channel; return false; }
   virtual int32_t StreamPositionMs(int channel) const { (void)channel; return 0; }
   virtual int StreamChannelCount() const { return 0; }
+  // The effect channel records, then the stream channel records. Without a
+  // sound system nothing is written or read.
+  virtual void SaveState(RecordWriter& out) { (void)out; }
+  virtual bool LoadState(RecordReader& in) { return in.Ok(); }
 };
 
 }  // namespace kel

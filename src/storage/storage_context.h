@@ -8,20 +8,20 @@
 #include "platform/file_system.h"
 #include "storage/game_files.h"
 #include "storage/system_config.h"
+#include "storage/save_folder.h"
 
 namespace kel {
 
 struct StorageContext {
-  explicit StorageContext(platform::FileSystem& fileSystem) : fs(fileSystem), files(fileSystem) {}
+  explicit StorageContext(platform::FileSystem& fileSystem)
+      : fs(fileSystem), files(fileSystem), saves(fileSystem) {}
   StorageContext(const StorageContext&) = delete;
   StorageContext& operator=(const StorageContext&) = delete;
 
   platform::FileSystem& fs;
   GameFiles files;
   SettingsRecords settings;  // the player's settings in force and the game's defaults
-  // The save folder of the running game (slots, system data); set by the
-  // shell at start-up, empty before.
-  std::filesystem::path saveFolder;
+  SaveFolder saves;  // the save folder: slots, the system data file
 };
 
 }  // namespace kel

@@ -1,0 +1,60 @@
+// The game data object (dat: save slots) and the system data object (sdat:
+// the system variables' file). Names are files of the save folder; a name
+// that could reach outside it is refused with the command's own failure.
+#include "objects/command_sets.h"
+#include "script/error_log.h"
+#include "text/cp932.h"
+
+namespace kel {
+
+namespace {
+
+using text::operator""_sj;
+using Obj = TKelObjectDataCustom;
+
+// ---- dat ----
+
+void SaveGame(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kFailed = "\\s：GameDataのセーブに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  if (!s.SaveGame(name, true)) ReportError(kFailed + name);
+}
+void LoadGame(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kFailed = "\\l：GameDataのロードに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  if (!s.LoadGame(name)) ReportError(kFailed + name);
+}
+void GameExists(TKelScript& s, const TWordBuf& w, Obj&) {
+  s.SetResultInt(s.Context().storage.saves.Exists(ArgText(s, w, 1)) ? 1 : 0);
+}
+void DeleteGame(TKelScript& s, const TWordBuf& w, Obj&) {
+  s.Context().storage.saves.Remove(ArgText(s, w, 1));
+}
+
+constexpr ObjectCommand kGameDataCommands[] = {
+    {"s", SaveGame}, {"l", LoadGame}, {"g", GameExists}, {"d", DeleteGame}};
+
+// ---- sdat ----
+
+void SaveSystem(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kFailed = "\\s：SystemDataのセーブに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  if (!s.SaveSystemData(name)) ReportError(kFailed + name);
+}
+// A damaged file leaves the system variables as they were.
+void LoadSystem(TKelScript& s, const TWordBuf& w, Obj&) {
+  static const std::string kFailed = "\\l：SystemDataのロードに失敗："_sj;
+  const std::string name = ArgText(s, w, 1);
+  if (!s.LoadSystemData(name)) ReportError(kFailed + name);
+}
+void ClearSystem(TKelScript& s, const TWordBuf&, Obj&) { s.Calc().SystemVars.Clear(); }
+
+constexpr ObjectCommand kSystemDataCommands[] = {
+    {"s", SaveSystem}, {"l", LoadSystem}, {"i", ClearSystem}};
+
+}  // namespace
+
+const ObjectCommandSet kGameDataCommandSet{kGameDataCommands};
+const ObjectCommandSet kSystemDataCommandSet{kSystemDataCommands};
+
+}  // namespace kel
