@@ -61,6 +61,7 @@ class MemoryFileSystem final : public kel::platform::FileSystem {
   }
   bool AppendToFile(const fs::path&, std::span<const uint8_t>, bool) override { return false; }
   bool RemoveFile(const fs::path&) override { return false; }
+  bool MakeFolder(const fs::path&) override { return false; }
   std::vector<fs::path> OpticalMediaRoots() override { return {"/media/cd"}; }
 
  private:

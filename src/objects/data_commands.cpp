@@ -2,7 +2,6 @@
 // the system variables' file). Names are files of the save folder; a name
 // that could reach outside it is refused with the command's own failure.
 #include "objects/command_sets.h"
-#include "script/error_log.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -17,12 +16,12 @@ using Obj = TKelObjectDataCustom;
 void SaveGame(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kFailed = "\\s：GameDataのセーブに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.SaveGame(name, true)) ReportError(kFailed + name);
+  if (!s.SaveGame(name, true)) s.ReportError(kFailed + name);
 }
 void LoadGame(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kFailed = "\\l：GameDataのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.LoadGame(name)) ReportError(kFailed + name);
+  if (!s.LoadGame(name)) s.ReportError(kFailed + name);
 }
 void GameExists(TKelScript& s, const TWordBuf& w, Obj&) {
   s.SetResultInt(s.Context().storage.saves.Exists(ArgText(s, w, 1)) ? 1 : 0);
@@ -39,13 +38,13 @@ constexpr ObjectCommand kGameDataCommands[] = {
 void SaveSystem(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kFailed = "\\s：SystemDataのセーブに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.SaveSystemData(name)) ReportError(kFailed + name);
+  if (!s.SaveSystemData(name)) s.ReportError(kFailed + name);
 }
 // A damaged file leaves the system variables as they were.
 void LoadSystem(TKelScript& s, const TWordBuf& w, Obj&) {
   static const std::string kFailed = "\\l：SystemDataのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.LoadSystemData(name)) ReportError(kFailed + name);
+  if (!s.LoadSystemData(name)) s.ReportError(kFailed + name);
 }
 void ClearSystem(TKelScript& s, const TWordBuf&, Obj&) { s.Calc().SystemVars.Clear(); }
 

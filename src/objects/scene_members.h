@@ -13,6 +13,7 @@
 #include "graphics/camera.h"
 #include "graphics/image_lib.h"
 #include "graphics/kel_graphic.h"
+#include "graphics/thumbnail.h"
 #include "objects/object_environment.h"
 #include "script/script_members.h"
 
@@ -34,6 +35,9 @@ class SceneCompositor final : public ScriptCompositor {
   void SaveState(RecordWriter& out) override { g_.SaveState(out); }
   bool LoadState(RecordReader& in, std::string* warning) override {
     return g_.LoadState(in, warning);
+  }
+  ThumbnailPicture MakeThumbnail(int width, int height) override {
+    return kel::MakeThumbnail(g_.OutputSurface(), width, height);
   }
 
  private:
@@ -71,6 +75,9 @@ class SceneLayer final : public ScriptLayer {
     layer_.SetMotionByName(name, force);
   }
   void ApplyDeferred() override { layer_.ApplyDeferred(); }
+  // The layer's record in a saved game.
+  void SaveState(RecordWriter& out) override { layer_.SaveState(out); }
+  bool LoadState(RecordReader& in) override { return layer_.LoadState(in); }
 
  private:
   TImageLib& layer_;

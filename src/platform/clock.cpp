@@ -91,4 +91,15 @@ uint64_t SteadyMicros() {
       duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+double LocalTimeDays() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  ::localtime_r(&now.tv_sec, &local);
+  // 1 January 1970 is day 25569 when 30 December 1899 is day 0.
+  const double seconds = static_cast<double>(now.tv_sec) + static_cast<double>(local.tm_gmtoff) +
+                         static_cast<double>(now.tv_nsec) / 1e9;
+  return 25569.0 + seconds / 86400.0;
+}
+
 }  // namespace kel::platform

@@ -38,4 +38,8 @@ uint64_t PeakResidentBytes();
 // Wall time in microseconds on the steady clock (measurements only).
 uint64_t SteadyMicros();
 
+// The local date and time as days since 30 December 1899, the time of day as
+// the fraction (the time stamped on save slots).
+double LocalTimeDays();
+
 }  // namespace kel::platform

@@ -19,8 +19,6 @@ bool Fail(std::string* why, std::string text) {
   return false;
 }
 
-uint32_t CodeKey() { return ActiveSettings().CodeKey; }
-
 // The system variables hold numbers and texts only (\svar declares no
 // objects), so their table is read and written without the object services:
 // a system data file can neither make objects nor delete them.
@@ -63,7 +61,7 @@ std::vector<uint8_t> TKelScript::SystemDataBytes() {
   ReadLog.SaveToStream(read);
   image.viewLog = std::move(view.Buffer());
   image.readLog = std::move(read.Buffer());
-  return EncodeSystemData(image, CodeKey());
+  return EncodeSystemData(image, context_.storage.settings.active.CodeKey);
 }
 
 bool TKelScript::SaveSystemData(std::string_view file) {
@@ -76,7 +74,7 @@ bool TKelScript::LoadSystemData(std::string_view file, std::string* why) {
   if (!context_.storage.saves.Read(file, bytes)) return Fail(why, "cannot be read");
   SystemDataImage image;
   SaveDataError err;
-  if (!DecodeSystemData(bytes, CodeKey(), image, &err))
+  if (!DecodeSystemData(bytes, context_.storage.settings.active.CodeKey, image, &err))
     return Fail(why, err.what + " at offset " + std::to_string(err.offset));
   // Everything is read into new tables first; only a whole file replaces
   // what is loaded.
@@ -115,10 +113,10 @@ bool TKelScript::SaveGame(std::string_view slotFile, bool pack) {
   }
   MemoryStream state;
   SaveGameState(*this, state);
-  const TSystemData& config = ActiveSettings();
+  const TSystemData& config = context_.storage.settings.active;
   const ThumbnailPicture thumbnail =
       compositor_->MakeThumbnail(std::max(config.ThumWidth, 1), std::max(config.ThumHeight, 1));
-  TKelSaveData slot(CodeKey());
+  TKelSaveData slot(context_.storage.settings.active.CodeKey);
   slot.SetHeader(SaveTexts[0], SaveTexts[1], SaveTexts[2], SaveTexts[3], backlog_->PlainText(0),
                  SaveClock ? SaveClock() : 0.0);
   slot.SetState(std::move(state.Buffer()));
@@ -133,7 +131,7 @@ bool TKelScript::LoadGame(std::string_view slotFile, std::string* why) {
   std::vector<uint8_t> bytes;
   if (!saves.Exists(slotFile) || !saves.Read(slotFile, bytes)) return Fail(why, "no such file");
   SaveSystemData(kSystemDataFile);
-  TKelSaveData slot(CodeKey());
+  TKelSaveData slot(context_.storage.settings.active.CodeKey);
   MemoryStream file(std::move(bytes));
   SaveDataError err;
   if (!slot.LoadFromStream(file, false, true, false, &err))

@@ -20,6 +20,7 @@
 #include "shell/engine_message_host.h"
 #include "shell/engine_picture_host.h"
 #include "shell/error_screen.h"
+#include "shell/game_saves.h"
 #include "shell/icon_file.h"
 #include "shell/input.h"
 #include "shell/joy_to_mouse.h"
@@ -301,18 +302,16 @@ bool GameSession::Setup() {
   if (auto voices = files.Open("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
   sound_ = std::make_unique<TSound>(context_->audio, *soundDevice_, config.StreamLength);
 
-  // The save folder must exist before the interpreter starts.
+  // The save folder must exist before the interpreter starts: it reads the
+  // system data file from there.
   const fs::path saves = ChooseSaveFolder();
-  std::error_code ec;
-  fs::create_directories(saves, ec);
-  if (!fs::is_directory(saves, ec)) {
+  if (!context_->storage.saves.Create(saves)) {
     const std::string text = context_->messages.GetOrBuiltIn(msg::kSaveDirectoryError);
     err_ << msg::kSaveDirectoryError << ": " << text::Cp932ToUtf8(text) << " (" << saves.string()
          << ")\n";
     if (platform_.windowed) dialogs_->NoticeByKey(msg::kSaveDirectoryError);
     return false;
   }
-  context_->storage.saveFolder = saves;
 
   script_ = std::make_unique<TKelScript>(context_->script);
   soundView_ = std::make_unique<ScriptSoundView>(*sound_);
@@ -344,8 +343,10 @@ bool GameSession::Setup() {
   scriptInput_ = std::make_unique<ScriptInputAdapter>(*input_);
   script_->SetInput(scriptInput_.get());
   script_->Backlog().SetSettings(&config);  // the speakers' voice groups
+  script_->SaveClock = [] { return platform::LocalTimeDays(); };
   if (!script_->Init()) return false;
   scriptAdapter_ = std::make_unique<ScriptAdapter>(*script_);
+  gameSaves_ = std::make_unique<ScriptGameSaves>(*script_);
 
   // ApplyConfig: fonts, volumes, cache sizes and the pack checksums (the
   // message window's opacity and the proxy controls belong to parts not
@@ -369,6 +370,7 @@ bool GameSession::Setup() {
   parts.display = displayPack_.get();
   parts.errorScreen = errorScreen_.get();
   parts.log = &context_->script.log;
+  parts.saves = gameSaves_.get();
   SystemSettings settings;
   settings.fpsLimit = config.FPSLimit;
   settings.interlace = config.Interlace == 1;
@@ -438,7 +440,9 @@ void GameSession::Shutdown() {
   // TKelSystem: sound stops first, then the interpreter, sound and input.
   if (sound_) sound_->ClearAll();
   system_.reset();
+  gameSaves_.reset();
   scriptAdapter_.reset();
+  // The interpreter writes the system data file as it goes.
   script_.reset();
   // What draws on the compositor goes before it, and it before the host
   // that serves its layers.
@@ -463,8 +467,7 @@ void GameSession::Shutdown() {
   mounted_ = false;
   // The window closes: the back-up save made for a crash is not needed. (Not
   // removed through a save folder that is a link to elsewhere.)
-  const fs::path& saves = context_->storage.saveFolder;
-  if (started_ && !saves.empty()) platform_.files->RemoveFile(saves / "BackUpSaveData.svd");
+  if (started_) context_->storage.saves.Remove("BackUpSaveData.svd");
 }
 
 }  // namespace kel

@@ -28,6 +28,7 @@ class GameScreens;
 class ScreenOutput;
 class ScriptAdapter;
 class SceneMembers;
+class ScriptGameSaves;
 class ShellDialogs;
 class ScriptSoundView;
 class SoundDevice;
@@ -146,6 +147,7 @@ class GameSession {
   std::unique_ptr<SceneMembers> scene_;
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
+  std::unique_ptr<ScriptGameSaves> gameSaves_;
   std::unique_ptr<TKelSystem> system_;
   std::vector<platform::InputEvent> events_;
 };

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "script/interpreter.h"
 #include "shell/kel_system.h"
 #include "shell/key_table.h"
@@ -55,6 +56,7 @@ bool ReportUnansweredDialog(const platform::ScriptedDialogs& dialogs, std::ostre
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& err) {
+  platform::InstallEndSignals();
   HeadlessMachine m;
   m.audio.SetCapture(!options.dumpAudio.empty());
 
@@ -76,7 +78,7 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
   if (session.Start()) {
     outputs.BeginTicks();
     const int tickMs = options.tickMs > 0 ? options.tickMs : session.FrameTimeMs();
-    for (int64_t tick = 1;; ++tick) {
+    for (int64_t tick = 1; !platform::EndSignalled(); ++tick) {
       if (options.frames >= 0 && tick > options.frames) break;
       if (options.frames < 0 && tick > kHeadlessTickCap) {
         err << "kel run: stopped after " << kHeadlessTickCap << " ticks: the script did not end\n";

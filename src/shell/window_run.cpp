@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/disk_file_system.h"
+#include "platform/end_signals.h"
 #include "platform/headless/scripted_dialogs.h"
 #include "platform/instance_lock.h"
 #include "platform/sdl/sdl_audio.h"
@@ -32,6 +33,9 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
       break;
   }
 
+  // SIGTERM, SIGINT and SIGHUP close the game as "exit" would, without the
+  // close question.
+  platform::InstallEndSignals();
   platform::DiskFileSystem disk;
   platform::ScriptedDialogs scripted;
   if (!ReadAnswers(disk, options, scripted, err)) return 1;
@@ -64,7 +68,7 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   int status = 0;
   if (session.Start()) {
     outputs.BeginTicks();
-    while (true) {
+    while (!platform::EndSignalled()) {
       if (options.frames >= 0 && session.ticks() >= options.frames) break;
       if (!session.HandleEvents()) break;
       const int64_t before = session.ticks();

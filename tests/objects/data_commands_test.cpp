@@ -13,9 +13,9 @@
 #include "objects/kel_objects.h"
 #include "platform/disk_file_system.h"
 #include "script/calculation.h"
-#include "script/error_log.h"
 #include "script/game_state.h"
 #include "script/interpreter.h"
+#include "storage/codec_constants.h"
 #include "storage/save_data.h"
 #include "storage/system_config.h"
 #include "storage/system_data_file.h"
@@ -34,22 +34,16 @@ class Engine {
     storage.files.SetEngineFolder(game);
     storage.files.SetLooseScripts(true);
     storage.saves.Create(game / "SaveData");
-    SetErrorLogFolder(game);
-    ClearLoggedErrors();
-    SetErrorFlag(false);
+    context.log.SetFolder(game);
     ObjectEnvironment env;
     env.Files = &storage.files;
     script.SetObjectManager(std::make_unique<TKelObjects>(env));
     script.Init();
   }
-  ~Engine() {
-    ClearLoggedErrors();
-    SetErrorFlag(false);
-  }
   void Start() { script.StartGame("Startup.s"); }
   // Ticks until the script ends or stops on an error.
   void RunToEnd() {
-    for (int i = 0; i < 200 && !ErrorFlag() && !script.AtScriptEnd(); ++i) script.Step(25, false);
+    for (int i = 0; i < 200 && !script.ErrorFlag() && !script.AtScriptEnd(); ++i) script.Step(25, false);
   }
   void Run(std::string_view line) { script.ExecuteLine(line); }
   std::vector<uint8_t> State() {
@@ -61,10 +55,10 @@ class Engine {
   // Logged messages as UTF-8 without "[ERROR]:", the flag cleared.
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (const auto& l : LoggedErrors())
+    for (const auto& l : context.log.Lines())
       if (l.rfind("[ERROR]:", 0) == 0) out.push_back(text::Cp932ToUtf8(l.substr(8)));
-    ClearLoggedErrors();
-    SetErrorFlag(false);
+    context.log.Clear();
+    context.log.SetFlag(false);
     return out;
   }
 
@@ -77,14 +71,14 @@ class Engine {
 // The state stream a slot holds.
 std::vector<uint8_t> SlotState(const fs::path& file) {
   platform::DiskFileSystem disk;
-  TKelSaveData slot(ActiveSettings().CodeKey);
+  TKelSaveData slot(codec::kDefaultCodeKey);
   EXPECT_TRUE(slot.LoadFromFile(disk, file, false, true, false));
   return slot.State();
 }
 
 // A slot holding the given state stream, as the engine writes slots.
 void WriteSlot(const fs::path& file, std::vector<uint8_t> state) {
-  TKelSaveData slot(ActiveSettings().CodeKey);
+  TKelSaveData slot(codec::kDefaultCodeKey);
   slot.SetHeader("", "", "", "", "", 0);
   slot.SetState(std::move(state));
   MemoryStream out;
@@ -272,7 +266,7 @@ TEST_F(SaveGames, SystemDataLoadsOnlyWholeFilesAndLeavesTheVariablesOtherwise) {
   SystemDataImage image;
   image.variables = {1, 0, 0, 0, 0, 0};  // one variable, its header cut
   tmp.Write("SaveData/short.dat", [&] {
-    auto f = EncodeSystemData(image, ActiveSettings().CodeKey);
+    auto f = EncodeSystemData(image, codec::kDefaultCodeKey);
     return std::string(f.begin(), f.end());
   }());
   for (const char* name : {"cut.dat", "short.dat", "missing.dat"}) {

@@ -6,6 +6,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string* error) {
   std::unique_ptr<SdlPlatform> p(new SdlPlatform());
   // A pad must never act while another program has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+  // SIGTERM, SIGINT and SIGHUP are the engine's own (platform/end_signals.h):
+  // SDL would turn them into a close request, which asks the close question.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
