@@ -103,10 +103,10 @@ extern const ObjectCommandSet kEffectCommandSet;       // eff   (scene_commands.
 extern const ObjectCommandSet kCursorCommandSet;       // csr   (scene_commands.cpp)
 extern const ObjectCommandSet kSysCursorCommandSet;    // scsr  (scene_commands.cpp)
 extern const ObjectCommandSet kCameraCommandSet;       // cam   (scene_commands.cpp)
+extern const ObjectCommandSet kSystemCommandSet;       // sys   (system_commands.cpp, in part)
 extern const ObjectCommandSet kGameDataCommandSet;     // dat   (data_commands.cpp)
 extern const ObjectCommandSet kSystemDataCommandSet;   // sdat  (data_commands.cpp)
 // Names only so far (planned_commands.cpp):
-extern const ObjectCommandSet kSystemCommandSet;      // sys
 extern const ObjectCommandSet kButtonCommandSet;      // btn
 extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
 extern const ObjectCommandSet kDirectShowCommandSet;  // show

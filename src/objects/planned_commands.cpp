@@ -8,10 +8,6 @@ namespace kel {
 
 namespace {
 
-constexpr ObjectCommand kSystem[] = {{"e"},  {"h"},   {"l"},    {"s"},   {"m"},    {"qs"},  {"ql"},
-                                     {"c"},  {"r"},   {"p"},    {"skp"}, {"sskp"}, {"run"}, {"lk"},
-                                     {"in"}, {"out"}, {"sm"},   {"il"},  {"n"},    {"lf"},  {"sf"},
-                                     {"mf"}, {"hf"},  {"sret"}, {"v"},   {"id"}};
 constexpr ObjectCommand kButton[] = {
     {"i"},  {"l"},  {"e"},   {"d"},   {"p"},   {"a"},   {"mm"}, {"alg"}, {"m"},  {"sc"},
     {"dc"}, {"ss"}, {"ds"},  {"in"},  {"out"}, {"ge"},  {"gf"}, {"gm"},  {"t"},  {"o"},
@@ -27,7 +23,6 @@ constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 
 }  // namespace
 
-const ObjectCommandSet kSystemCommandSet{kSystem};
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
 const ObjectCommandSet kDirectShowCommandSet{kDirectShow};

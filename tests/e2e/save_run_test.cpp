@@ -1,0 +1,155 @@
+// Saved games end to end: quick save and quick load in a running game, the
+// system data file across runs, the save folder that cannot be made, and
+// ending a run by a signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fixtures/game_run.h"
+#include "fixtures/sdl_test_env.h"
+#include "fixtures/temp_dir.h"
+#include "storage/codec_constants.h"
+#include "storage/save_data.h"
+#include "storage/system_data_file.h"
+
+namespace kel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SaveRun, QuickSaveThenQuickLoadResumesAfterTheSave) {
+  TempDir game;
+  // The load counter is a system variable: a loaded game does not replace it.
+  WriteStartupScript(game,
+                     "@@TOP\n\\gvar,int,n\n\\svar,int,loads\n\\scp,sys\n\\cal,n=1\n\\qs\n"
+                     "\\cal,n=n+10\n\\cal,loads=loads+1\n\\if,loads==1\n\\ql\n\\fi\n");
+  game.Write("GameData/System/Message.Dat", "QuickLoad_Text=load?\r\n");
+  game.Write("answers.txt", "QuickLoad_Text yes\n");
+  const std::string vars = (game.path() / "v.txt").string();
+  RunResult r = RunGameHeadless(
+      game, {"--answers", (game.path() / "answers.txt").string(), "--dump-vars", vars});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // n was 11 before the load, 1 after it, and 11 again at the end.
+  EXPECT_EQ(LinesStartingWith(game.Read("v.txt"), "g:n["), std::vector<std::string>{"g:n[0]=11"});
+  EXPECT_EQ(LinesStartingWith(game.Read("v.txt"), "s:loads["),
+            std::vector<std::string>{"s:loads[0]=2"});
+  ASSERT_TRUE(game.Exists("SaveData/QuickSaveData.svd"));
+  const std::string slot = game.Read("SaveData/QuickSaveData.svd");
+  MemoryStream in(slot);
+  TKelSaveData d(codec::kDefaultCodeKey);
+  ASSERT_TRUE(d.LoadFromStream(in, true, true, true));
+  EXPECT_TRUE(d.Header().scrambled);
+  EXPECT_GT(d.Header().time, 40000.0);  // a date after 2009
+  // A thumbnail of the configured size (the game's default, 96 x 72).
+  EXPECT_EQ(d.Thumbnail().size(), 54u + 96u * 2u * 72u);
+
+  // Without an answer to the question the run cannot go on; answered no, the
+  // game goes on unloaded.
+  game.Write("no.txt", "QuickLoad_Text no\n");
+  fs::remove(game.path() / "SaveData" / "SystemData.dat");
+  fs::remove(game.path() / "SaveData" / "SystemData.dat.bak");
+  r = RunGameHeadless(game, {"--answers", (game.path() / "no.txt").string(), "--dump-vars", vars});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(LinesStartingWith(game.Read("v.txt"), "s:loads["),
+            std::vector<std::string>{"s:loads[0]=1"});
+}
+
+TEST(SaveRun, TheSystemDataFileCarriesSystemVariablesFromRunToRun) {
+  TempDir game;
+  WriteStartupScript(game, "@@TOP\n\\svar,int,plays\n\\cal,plays=plays+1\n");
+  const std::string vars = (game.path() / "v.txt").string();
+  for (int run = 1; run <= 3; ++run) {
+    RunResult r = RunGameHeadless(game, {"--dump-vars", vars});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LinesStartingWith(game.Read("v.txt"), "s:plays["),
+              std::vector<std::string>{"s:plays[0]=" + std::to_string(run)});
+  }
+  // A damaged file without a copy: the run starts from nothing and says
+  // nothing (no script error).
+  game.Write("SaveData/SystemData.dat", "damaged");
+  RunResult r = RunGameHeadless(game, {"--dump-vars", vars});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(LinesStartingWith(game.Read("v.txt"), "s:plays["),
+            std::vector<std::string>{"s:plays[0]=1"});
+}
+
+TEST(SaveRun, ASaveFolderThatCannotBeMadeStopsTheStart) {
+  TempDir game;
+  WriteStartupScript(game, "@@TOP\n");
+  game.Write("blocker", "a file where the folder would be");
+  RunResult r =
+      RunGameHeadless(game, {"--save-dir", (game.path() / "blocker" / "SaveData").string()});
+  EXPECT_EQ(r.status, 2);
+  const size_t saveDir = r.err.find("SaveDirectoryERROR");
+  const size_t setup = r.err.find("EngineSetupERROR");
+  ASSERT_NE(saveDir, std::string::npos) << r.err;
+  ASSERT_NE(setup, std::string::npos) << r.err;
+  EXPECT_LT(saveDir, setup);
+}
+
+// A game that counts for ever (in a system variable, so that the system data
+// file written at the end shows how far it came).
+void WriteEndlessGame(const TempDir& game) {
+  WriteStartupScript(game, "@@TOP\n\\svar,int,count\n@@loop\n\\cal,count=count+1\n\\jmp,@@loop\n");
+}
+
+int32_t CountInSystemData(const TempDir& game) {
+  const std::string bytes = game.Read("SaveData/SystemData.dat");
+  SystemDataImage image;
+  if (!DecodeSystemData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                        codec::kDefaultCodeKey, image) ||
+      image.variables.size() < 4)
+    return -1;
+  // One variable: its single element is the table's last four bytes.
+  int32_t v = 0;
+  std::memcpy(&v, image.variables.data() + image.variables.size() - 4, 4);
+  return v;
+}
+
+TEST(SaveRun, ASignalEndsTheRunAsClosingWithExitDoes) {
+  struct Case {
+    int signal;
+    bool windowed;
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
+               {SIGTERM, true},  {SIGINT, true},  {SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.windowed ? " window" : ""));
+    TempDir game;
+    WriteEndlessGame(game);
+    game.Write("GameData/System/Message.Dat", "APPCLOSE_Text=close?\r\n");
+    std::vector<std::string> args = {"run", "--loose-scripts"};
+    if (!c.windowed) args.push_back("--headless");
+    args.push_back(game.path().string());
+    std::chrono::steady_clock::duration took{};
+    RunResult r = RunKelWhile(args, [&](int pid) {
+      // Time for the start-up (the splash of a window takes 600 ms).
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.windowed ? 2000 : 700));
+      ::kill(pid, c.signal);
+      const auto sent = std::chrono::steady_clock::now();
+      // RunKelWhile reaps the child; here only how long it takes is watched
+      // (WNOWAIT leaves it to be reaped).
+      siginfo_t info{};
+      while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(10)) {
+        info.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      took = std::chrono::steady_clock::now() - sent;
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    // No question was asked: none is answered and none failed the run.
+    EXPECT_EQ(r.err.find("came up with no answer"), std::string::npos) << r.err;
+    // The settings and the system data were written at the end.
+    EXPECT_TRUE(game.Exists("GameData/System/config.txt"));
+    EXPECT_GT(CountInSystemData(game), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kel::test
