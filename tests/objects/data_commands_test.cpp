@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/fake_picture_host.h"
 #include "fixtures/hex_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "objects/kel_objects.h"
+#include "objects/scene_members.h"
 #include "platform/disk_file_system.h"
 #include "script/calculation.h"
 #include "script/game_state.h"
@@ -376,6 +378,41 @@ TEST(GameStateStream, InterpreterFieldsStandInTheirOrder) {
     EXPECT_TRUE(seen) << x.name;
   }
   EXPECT_EQ(back.State(), state);
+}
+
+// The compositor, camera and cursor layers of a real scene write records of
+// the sizes the neutral ones keep, and load back to the same bytes.
+TEST(GameStateStream, SceneRecordsKeepTheirPlaceAndRoundTrip) {
+  test::TempDir tmp;
+  tmp.Write("Startup.s", "@@TOP\n");
+  test::FakePictureHost host;
+  SceneMembers scene(host, [](int32_t n) { return n / 2; });
+  Engine e(tmp.path());
+  scene.InstallInto(e.script, {});
+  e.Start();
+  scene.Camera().MoveCamera(30, -20, 500);
+  scene.Camera().AdvanceCamera(100);
+  scene.Cursor().MoveTo(5, 6, 7, 0);
+  scene.Graphic().SetBackground(0xFF102030u);
+  const std::vector<uint8_t> state = e.State();
+  MemoryStream in(state);
+  std::vector<GameStateSectionSpan> spans;
+  test::FakePictureHost host2;
+  SceneMembers scene2(host2, [](int32_t n) { return n / 2; });
+  Engine back(tmp.path());
+  scene2.InstallInto(back.script, {});
+  std::string error;
+  ASSERT_TRUE(LoadGameState(back.script, in, {}, &error, &spans)) << error;
+  for (const auto& span : spans) {
+    const std::string name = span.name;
+    const size_t want = name == "cursor layers" ? 2 * kLayerRecordSize
+                        : name == "composition" ? kCompositorRecordSize + kLayerRecordSize
+                        : name == "camera"      ? kCameraRecordSize
+                                                : span.size;
+    EXPECT_EQ(span.size, want) << name;
+  }
+  EXPECT_EQ(back.State(), state);
+  EXPECT_EQ(scene2.Camera().OffsetX(), scene.Camera().OffsetX());
 }
 
 }  // namespace
