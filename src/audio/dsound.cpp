@@ -47,7 +47,11 @@ bool TDSound::Load(int index, std::string_view fileName, int group, bool force) 
   Clear(index);
   channels_[index].record.group = group;
   GameFileRead file = context_.files.Open(resolved);
-  if (!file) return false;
+  if (!file) {
+    // Damaged or too large: the command reports its own message.
+    lastError_ = file.error;
+    return false;
+  }
   std::optional<MemoryStream> pcm = DecodeOggToPcm(*file, &lastError_);
   if (!pcm) return false;
   return Attach(index, *pcm, resolved, group, false);

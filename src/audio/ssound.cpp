@@ -75,18 +75,19 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
     return true;
   }
   const std::string resolved = context_.files.Resolve(fileName);
-  std::optional<MemoryStream> file;
+  GameFileRead file;
   if (!resolved.empty()) {
     // A name kept from a load that failed names no sound: it loads again.
     if (!force && decoders_[index]->Loaded() &&
         text::EqualsNoCase(records_[index].name, RecordName(resolved)))
       return true;
-    file = std::move(context_.files.Open(resolved).stream);
+    file = context_.files.Open(resolved);
   }
   if (!file) {
+    // Missing, damaged or too large: the command reports its own message.
     Clear(index);
     records_[index].name = RecordName(fileName);
-    lastError_ = kNotFound;
+    lastError_ = file.failed() ? file.error : kNotFound;
     return false;
   }
   std::string error;

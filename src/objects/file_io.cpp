@@ -9,8 +9,8 @@ namespace kel {
 bool TFileIOLib::Load(GameFiles& files, std::string_view name) {
   std::string resolved = files.Resolve(name);
   if (resolved.empty()) return false;
-  // A damaged pack member reads as none: a failed load.
-  auto stream = files.Open(resolved);
+  // A damaged pack member or a file too large reads as none: a failed load.
+  auto stream = files.Open(resolved, kMaxTextFileBytes);
   if (!stream) return false;
   lines_ = text::SplitLines(stream->View());
   file_name_ = std::move(resolved);

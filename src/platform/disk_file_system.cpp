@@ -147,7 +147,7 @@ std::optional<fs::path> DiskFileSystem::FindFolder(const fs::path& root,
 
 bool DiskFileSystem::ReadFile(const fs::path& path, std::vector<uint8_t>& out) {
   auto f = OpenForReading(path);
-  if (!f) return false;
+  if (!f || f->Size() > kMaxWholeFileBytes) return false;
   out.resize(static_cast<size_t>(f->Size()));
   return f->ReadAt(0, out.data(), out.size());
 }

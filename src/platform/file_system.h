@@ -12,6 +12,9 @@
 
 namespace kel::platform {
 
+// The largest file ReadFile reads whole (512 MiB).
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{512} << 20;
+
 // A file opened for reading at any offset (pack archives).
 class ReadableFile {
  public:
@@ -51,7 +54,10 @@ class FileSystem {
   virtual std::optional<std::filesystem::path> FindFolder(const std::filesystem::path& root,
                                                           std::string_view gameName) = 0;
 
-  // The whole file; false when it cannot be read.
+  // The whole file; false when it cannot be read or holds more than
+  // kMaxWholeFileBytes (then nothing is read: a huge or sparse file in the
+  // place of a settings file costs nothing). Smaller bounds: OpenForReading
+  // and the file's Size.
   virtual bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) = 0;
   // Null when the file cannot be opened.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::filesystem::path& path) = 0;

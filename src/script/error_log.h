@@ -15,6 +15,11 @@ namespace kel {
 
 class ErrorLog {
  public:
+  // A line longer than this (a message quoting a command text of megabytes)
+  // is cut on a character boundary and ends in kCutMark instead.
+  static constexpr size_t kMaxLineBytes = 400;
+  static constexpr std::string_view kCutMark = "\x81\x63";  // "…" in CP932
+
   // The file is written through fs; without one the log keeps its lines in
   // memory only.
   explicit ErrorLog(platform::FileSystem* fs = nullptr) : fs_(fs) {}
@@ -28,9 +33,9 @@ class ErrorLog {
   // The log file; empty without a folder.
   std::filesystem::path Path() const;
 
-  // Appends a line (CP932 bytes) to the log; the first line since start-up or
-  // since Clear starts the file anew. The line is kept in Lines even when the
-  // file cannot be written.
+  // Appends a line (CP932 bytes) to the log, cut to kMaxLineBytes; the first
+  // line since start-up or since Clear starts the file anew. The line is kept
+  // in Lines even when the file cannot be written.
   void WriteLine(std::string_view text);
   // Sets the error flag and logs "[ERROR]:" followed by the message.
   void Report(std::string_view message);

@@ -1,7 +1,5 @@
 #include "script/random_table.h"
 
-#include "storage/game_files.h"
-
 namespace kel {
 
 RandomTable::RandomTable() { Generate(); }
@@ -24,14 +22,6 @@ void RandomTable::Replace(MemoryStream& stream) {
 int32_t RandomTable::Next() {
   cursor_ = (cursor_ + 1) & (kSize - 1);
   return values_[static_cast<size_t>(cursor_)];
-}
-
-bool LoadRandomTableFile(RandomTable& table, GameFiles& files) {
-  // A damaged pack member reads as none: the generated table stays.
-  auto stream = files.Open("system\\etc\\RandomTable.dat");
-  if (!stream) return false;
-  table.Replace(*stream);
-  return true;
 }
 
 }  // namespace kel

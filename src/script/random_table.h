@@ -37,10 +37,4 @@ class RandomTable {
   int cursor_ = 0;
 };
 
-class GameFiles;
-
-// Replaces table from "system\etc\RandomTable.dat" through the file lookup;
-// false (table unchanged) when there is no such file or it cannot be read.
-bool LoadRandomTableFile(RandomTable& table, GameFiles& files);
-
 }  // namespace kel

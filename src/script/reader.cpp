@@ -127,8 +127,13 @@ bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& cha
     context_.log.Report(kDepth + std::string(name));
     return false;
   }
-  auto file = context_.files.Open(name);
-  if (!file) return false;
+  auto file = context_.files.Open(name, kMaxTextFileBytes);
+  if (!file) {
+    // A script that is there but cannot be read (a damaged pack member, a
+    // file too large) is an error of the command that reached it.
+    if (file.failed()) context_.log.Report(file.error);
+    return false;
+  }
   chain.push_back(std::move(key));
   AddLines(file->View(), name, chain);
   chain.pop_back();

@@ -157,18 +157,27 @@ bool GameSession::MountGameData() {
   return mounted_;
 }
 
-void GameSession::ReadConfiguration() {
-  GameFiles& files = context_->storage.files;
-  if (auto game = files.Open("System\\etc\\Game.dat")) {
+GameFileRead GameSession::StartupFile(std::string_view name, uint64_t maxBytes) {
+  GameFileRead file = context_->storage.files.Open(name, maxBytes);
+  if (file.failed()) Fail(msg::kFilePackError, text::Cp932ToUtf8(file.error));
+  return file;
+}
+
+bool GameSession::ReadConfiguration() {
+  auto game = StartupFile("System\\etc\\Game.dat", kMaxTextFileBytes);
+  if (game.failed()) return false;
+  if (game) {
     ReadGameSettings(context_->storage.settings.active, *game);
     ReadGameSettings(context_->storage.settings.defaults, *game);
   }
-  if (auto config = files.Open("System\\etc\\Config.txt"))
-    ReadPlayerSettings(context_->storage.settings.defaults, *config);
+  auto config = StartupFile("System\\etc\\Config.txt", kMaxTextFileBytes);
+  if (config) ReadPlayerSettings(context_->storage.settings.defaults, *config);
+  return !config.failed();
 }
 
 bool GameSession::LoadIcon() {
-  auto file = context_->storage.files.Open("system\\etc\\icon.ico");
+  auto file = StartupFile("system\\etc\\icon.ico");
+  if (file.failed()) return false;
   if (!file) return true;  // an icon is optional
   const std::string_view bytes = file->View();
   DecodedImage icon = DecodeIcon({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -230,7 +239,7 @@ bool GameSession::Start() {
     Fail(msg::kFilePackError);
     return false;
   }
-  ReadConfiguration();
+  if (!ReadConfiguration()) return false;
   dialogs_->SetAppTitle(settings.GameTitle);
   platform_.display->SetTitle(text::Cp932ToUtf8(settings.GameTitle));
   if (!LoadIcon()) return false;
@@ -244,7 +253,9 @@ bool GameSession::Start() {
     platform_.display->Show();
     Wait(100);
     splash_ = std::make_unique<Splash>(*platform_.display, *platform_.clock);
-    splash_->LoadPicture(files);
+    auto picture = StartupFile("system\\startup\\WakeUp.png");
+    if (picture.failed()) return false;
+    if (picture) splash_->LoadPicture(picture->View());
   }
   Progress("SystemSetup Start ...", 0);
   Progress("Ogg Vorbis decoder (libvorbisfile, built in) ...", 10);
@@ -273,7 +284,7 @@ bool GameSession::Start() {
   Progress("DirectXPack Initialize ...", 60);
   Progress("ScriptEngine Initialize ...", 70);
   if (!Setup()) {
-    Fail(msg::kEngineSetupError);
+    if (fatalKey_.empty()) Fail(msg::kEngineSetupError);
     return false;
   }
   Progress("System Initialize Complete !", 100);
@@ -298,8 +309,14 @@ bool GameSession::Start() {
 bool GameSession::Setup() {
   TSystemData& config = context_->storage.settings.active;
   GameFiles& files = context_->storage.files;
-  LoadRandomTableFile(context_->script.random, files);
-  if (auto voices = files.Open("system\\voice\\voicedata.dat")) ReadVoiceGroups(config, *voices);
+  // The random table and the voice groups replace their defaults when the
+  // game has them.
+  auto random = StartupFile("system\\etc\\RandomTable.dat", kMaxTextFileBytes);
+  if (random.failed()) return false;
+  if (random) context_->script.random.Replace(*random);
+  auto voices = StartupFile("system\\voice\\voicedata.dat", kMaxTextFileBytes);
+  if (voices.failed()) return false;
+  if (voices) ReadVoiceGroups(config, *voices);
   sound_ = std::make_unique<TSound>(context_->audio, *soundDevice_, config.StreamLength);
 
   // The save folder must exist before the interpreter starts: it reads the

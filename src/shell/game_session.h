@@ -19,6 +19,7 @@
 #include "platform/input_source.h"
 #include "shell/display_pack.h"
 #include "shell/run_options.h"
+#include "storage/archive.h"
 
 namespace kel {
 
@@ -98,7 +99,11 @@ class GameSession {
  private:
   bool Setup();
   bool MountGameData();
-  void ReadConfiguration();
+  // A game file read at start-up: none when the game has none; one that is
+  // there but cannot be read (a damaged pack member, a file above maxBytes)
+  // ends the start-up with "FILEPACKERROR_Text" (said here).
+  GameFileRead StartupFile(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes);
+  bool ReadConfiguration();
   bool LoadIcon();
   void Progress(std::string_view text, int percent);
   void Wait(uint32_t ms);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "graphics/image_decode.h"
-#include "storage/game_files.h"
 
 namespace kel {
 
@@ -13,10 +12,7 @@ Splash::Splash(platform::Display& display, platform::Clock& clock)
   text_.Open("SYSTEM", 16);
 }
 
-void Splash::LoadPicture(GameFiles& files) {
-  auto file = files.Open("system\\startup\\WakeUp.png");
-  if (!file) return;
-  const std::string_view bytes = file->View();
+void Splash::LoadPicture(std::string_view bytes) {
   DecodedImage img = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   if (!img.ok()) return;
   std::fill(picture_.begin(), picture_.end(), 0xFF000000u);

@@ -10,17 +10,15 @@
 
 namespace kel {
 
-class GameFiles;
-
 class Splash {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
 
   Splash(platform::Display& display, platform::Clock& clock);
-  // The picture from the game's files, or grey when there is none or it
-  // cannot be read.
-  void LoadPicture(GameFiles& files);
+  // The picture from the bytes of "system\startup\WakeUp.png"; it stays grey
+  // when they do not decode.
+  void LoadPicture(std::string_view png);
   // Shows the picture with text and percent on its bottom strip, then waits
   // 100 ms.
   void ShowProgress(std::string_view text, int percent);

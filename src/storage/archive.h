@@ -36,12 +36,20 @@ struct GameFileRead {
   const MemoryStream* operator->() const { return &*stream; }
 };
 
+// The largest game file read at all (pictures, sounds, anything without a
+// smaller bound of its kind), and the bound of text files (scripts, settings,
+// tables, the text files of file objects).
+inline constexpr uint64_t kMaxGameFileBytes = uint64_t{512} << 20;
+inline constexpr uint64_t kMaxTextFileBytes = uint64_t{64} << 20;
+
 class Archive {
  public:
   virtual ~Archive() = default;
   virtual bool Exists(std::string_view name) = 0;
-  // None (error empty) when the archive does not hold the name.
-  virtual GameFileRead Open(std::string_view name) = 0;
+  // None (error empty) when the archive does not hold the name. A file
+  // holding more than maxBytes is not read: none, with the error
+  // "ファイルが大きすぎます:" + name.
+  virtual GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes) = 0;
   // Checksum verification of every read, for archives that keep checksums.
   virtual void SetVerify(bool on) { (void)on; }
 };
@@ -54,7 +62,7 @@ class LooseFolderArchive final : public Archive {
       : fs_(fs), root_(std::move(root)) {}
   bool Exists(std::string_view name) override;
   // A file that cannot be read gives none, as if it were not there.
-  GameFileRead Open(std::string_view name) override;
+  GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes) override;
   const std::filesystem::path& Root() const { return root_; }
 
  private:
@@ -71,7 +79,7 @@ class PackArchive final : public Archive {
   explicit PackArchive(std::unique_ptr<THashFilePack> pack);
   ~PackArchive() override;
   bool Exists(std::string_view name) override;
-  GameFileRead Open(std::string_view name) override;
+  GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes) override;
   void SetVerify(bool on) override;
   THashFilePack& Pack() { return *pack_; }
 
@@ -84,7 +92,7 @@ class PackArchive final : public Archive {
 class PrioritySetArchive final : public Archive {
  public:
   bool Exists(std::string_view name) override { return Find(name) != nullptr; }
-  GameFileRead Open(std::string_view name) override;
+  GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes) override;
   void SetVerify(bool on) override;
 
   // Null archive: the priority's place is emptied.
@@ -116,7 +124,7 @@ class MemoryArchive final : public Archive {
   void AddDamaged(std::string_view name, std::string_view error);
   void Remove(std::string_view name);
   bool Exists(std::string_view name) override;
-  GameFileRead Open(std::string_view name) override;
+  GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes) override;
 
  private:
   struct File {

@@ -45,6 +45,10 @@ void TFilePack::ReadDirectory(platform::ReadableFile& f) {
   const uint64_t dirSize = dirEnd - static_cast<uint64_t>(dirOffset);
   if (static_cast<uint64_t>(count) * (2 + kPackRecordSize) > dirSize)
     throw StorageError(DamageText(file_, "the member count does not fit the directory"));
+  // A directory is read whole: one larger than any pack needs is damage, not
+  // a reason to take that much memory.
+  if (dirSize > kMaxPackDirectoryBytes)
+    throw StorageError(DamageText(file_, "the directory is too large"));
   std::vector<uint8_t> dir(static_cast<size_t>(dirSize));
   if (!f.ReadAt(static_cast<uint64_t>(dirOffset), dir.data(), dir.size()))
     throw StorageError(DamageText(file_, "the directory cannot be read"));
@@ -149,6 +153,12 @@ int THashFilePack::MemberIndex(std::string_view name) {
   uint16_t number;
   if (!index_->Get(name, &number, sizeof number)) return -1;
   return number;
+}
+
+const PackRecord* THashFilePack::RecordOf(std::string_view name) {
+  const int i = MemberIndex(name);
+  if (i < 0 || static_cast<size_t>(i) >= pack_->Count()) return nullptr;
+  return &pack_->Record(static_cast<size_t>(i));
 }
 
 bool THashFilePack::Exists(std::string_view name) {

@@ -27,6 +27,8 @@ struct PackRecord {
   uint32_t checksum = 0;  // BlockChecksum of the stored bytes
 };
 inline constexpr size_t kPackRecordSize = 28;
+// The largest directory read (64 MiB: far above 65536 members of long names).
+inline constexpr uint64_t kMaxPackDirectoryBytes = uint64_t{64} << 20;
 inline constexpr size_t kPackFooterSize = 28;
 inline constexpr char kPackMagic[] = "filepackver1.0";
 
@@ -88,6 +90,8 @@ class THashFilePack {
                 const std::optional<std::filesystem::path>& packFile, bool keepOpen);
 
   bool Exists(std::string_view name);
+  // The directory record of the member the name finds; null when none.
+  const PackRecord* RecordOf(std::string_view name);
   // None without a pack or when the name is not there; any error while
   // reading is raised again as "パッケージからの読み込みに失敗しました:" + name.
   std::optional<MemoryStream> Read(std::string_view name);

@@ -103,11 +103,12 @@ std::string GameFiles::Resolve(std::string_view name) {
   return packs_.Locate(n, std::span(prefixes.data(), count)).value_or(std::string());
 }
 
-GameFileRead GameFiles::Open(std::string_view name) {
+GameFileRead GameFiles::Open(std::string_view name, uint64_t maxBytes) {
   std::string r = Resolve(name);
   if (r.empty()) return {};
   if (LooseAllowed(r)) {
-    GameFileRead loose = loose_->Open(r);
+    GameFileRead loose = loose_->Open(r, maxBytes);
+    if (loose.failed()) return loose;
     if (loose) {
       NotifyLoaded(r);
       return loose;
@@ -116,7 +117,7 @@ GameFileRead GameFiles::Open(std::string_view name) {
   Archive* pack = packs_.Find(r);
   if (!pack) return {};
   NotifyLoaded(r);
-  return pack->Open(r);
+  return pack->Open(r, maxBytes);
 }
 
 void GameFiles::SetEngineFolder(const std::filesystem::path& folder) {

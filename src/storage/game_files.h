@@ -56,8 +56,10 @@ class GameFiles {
   // files (".s") come only from packs unless loose scripts are allowed. A
   // member that fails to read gives none with the error
   // "パッケージからの読み込みに失敗しました:" + name; one that fails its
-  // checksum (verification on) reaches OnPackError and reads as none.
-  GameFileRead Open(std::string_view name);
+  // checksum (verification on) reaches OnPackError and reads as none. A file
+  // holding more than maxBytes (see kMaxGameFileBytes, kMaxTextFileBytes) is
+  // not read: none with "ファイルが大きすぎます:" + name.
+  GameFileRead Open(std::string_view name, uint64_t maxBytes = kMaxGameFileBytes);
 
   // The engine's folder (the game folder); loose files are looked for below
   // it, and data folders are named relative to it. Without one (the default)

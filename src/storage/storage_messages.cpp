@@ -21,4 +21,9 @@ const std::string& PackReadFailed() {
   return s;
 }
 
+const std::string& FileTooLarge() {
+  static const std::string s = "ファイルが大きすぎます:"_sj;
+  return s;
+}
+
 }  // namespace kel::storage_text

@@ -10,5 +10,8 @@ const std::string& WrongHeader();
 const std::string& WrongTableSize();
 // "パッケージからの読み込みに失敗しました:" followed by the name asked for.
 const std::string& PackReadFailed();
+// "ファイルが大きすぎます:" followed by the name: a game file above the bound
+// of its kind is not read.
+const std::string& FileTooLarge();
 
 }  // namespace kel::storage_text

@@ -177,6 +177,19 @@ TEST(FileSystem, AppendsToTheLogAndStartsItAnew) {
   EXPECT_FALSE(disk.AppendToFile(dir.path() / "no/such/folder/log", Bytes("x"), true));
 }
 
+TEST(FileSystem, AFileTooLargeToReadWholeIsNotRead) {
+  DiskFileSystem disk;
+  TempDir dir;
+  const fs::path p = dir.Write("config.txt", "");
+  fs::resize_file(p, uint64_t{30} << 30);  // sparse: no disk space taken
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(disk.ReadFile(p, bytes));
+  EXPECT_TRUE(bytes.empty());
+  fs::resize_file(p, 16);
+  EXPECT_TRUE(disk.ReadFile(p, bytes));
+  EXPECT_EQ(bytes.size(), 16u);
+}
+
 TEST(FileSystem, ReadingAPipeInAFilesPlaceDoesNotWait) {
   DiskFileSystem disk;
   TempDir dir;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "fixtures/pack_fixture.h"
 #include "fixtures/temp_dir.h"
@@ -191,6 +193,31 @@ TEST(FilePack, DamagedDirectoryOrExtentsAreRefused) {
     EXPECT_EQ(std::string(e.what()), storage_text::PackReadFailed() + "Startup.s");
   }
   EXPECT_EQ(Read(p, "seven.bin"), "1234567");
+}
+
+// A footer that puts the directory far before the end of a big (sparse) file
+// is damage: the directory is not read into memory.
+TEST(FilePack, ADirectoryLargerThanAnyPackNeedsIsRefusedUnread) {
+  platform::DiskFileSystem disk;
+  TempDir dir;
+  auto file = WritePackFile(dir.path() / "data0.pack", kMembers);
+  std::string footer = test::ReadFileBytes(file);
+  footer.erase(0, footer.size() - kPackFooterSize);
+  const int64_t start = 0;
+  std::memcpy(footer.data() + 20, &start, 8);
+  const uint64_t size = kMaxPackDirectoryBytes + (uint64_t{1} << 20);
+  std::filesystem::resize_file(file, size - kPackFooterSize);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(footer.data(), static_cast<std::streamsize>(footer.size()));
+  }
+  ASSERT_EQ(std::filesystem::file_size(file), size);
+  try {
+    TFilePack pack(disk, file, true);
+    ADD_FAILURE();
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find("the directory is too large"), std::string::npos);
+  }
 }
 
 TEST(FilePack, MembersReadWithoutKeepingTheFileOpen) {

@@ -6,6 +6,7 @@
 #include "fixtures/temp_dir.h"
 #include "storage/game_files.h"
 #include "platform/disk_file_system.h"
+#include "storage/storage_messages.h"
 
 namespace kel {
 namespace {
@@ -163,6 +164,37 @@ TEST_F(GameFilesTest, PackReadErrorsNameTheFile) {
   GameFileRead r = files_.Open("Big.bin");
   EXPECT_FALSE(r);
   EXPECT_NE(r.error.find("Big.bin"), std::string::npos) << r.error;
+}
+
+// Every archive refuses a file above the bound it is asked for, by its size
+// alone: a sparse 30 GB loose file is not read, a packed member is measured
+// stored and unpacked.
+TEST_F(GameFilesTest, FilesAboveTheirBoundAreRefusedByTheirSize) {
+  dir_.Write("five.txt", "12345");
+  dir_.Write("four.txt", "1234");
+  std::filesystem::resize_file(dir_.Write("huge.ogg", ""), uint64_t{30} << 30);
+  Pack(0, {{"p5.txt", "12345"}});
+  Pack(1, {{"z.txt", std::string(64, 'z')}}, {true, false, false});  // packed far below 64 bytes
+  ASSERT_TRUE(files_.MountPacks("GameData\\"));
+  auto memory = std::make_unique<MemoryArchive>();
+  memory->Add("m5.txt", "12345");
+  files_.MountArchive(5, std::move(memory));
+  struct {
+    const char* name;
+    uint64_t bound;
+    bool read;
+  } cases[] = {
+      {"four.txt", 4, true},  {"five.txt", 4, false}, {"p5.txt", 4, false}, {"p5.txt", 5, true},
+      {"m5.txt", 4, false},   {"m5.txt", 5, true},    {"z.txt", 63, false}, {"z.txt", 64, true},
+      {"huge.ogg", kMaxGameFileBytes, false},
+  };
+  for (const auto& c : cases) {
+    GameFileRead r = files_.Open(c.name, c.bound);
+    EXPECT_EQ(bool(r), c.read) << c.name << " " << c.bound;
+    if (!c.read) {
+      EXPECT_EQ(r.error, storage_text::FileTooLarge() + c.name) << c.name << " " << c.bound;
+    }
+  }
 }
 
 TEST_F(GameFilesTest, DamagedIndexFailsTheMount) {
