@@ -1,11 +1,11 @@
 // The \fmt formatter on arbitrary formats, with an integer and a text value:
 // it must neither crash nor make a text larger than its directives allow.
+#include "script/script_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "script/script_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view format(reinterpret_cast<const char*>(data), size);

@@ -19,13 +19,11 @@ constexpr ObjectCommand kSysButton[] = {
     {"t"},  {"o"},  {"n"},  {"oc"}, {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"},
     {"ts"}, {"ls"}, {"ns"}, {"bg"}, {"gp"},  {"ui"},  {"us"},  {"lc"}};
 constexpr ObjectCommand kDirectShow[] = {{"i"}, {"l"}, {"p"}, {"s"}, {"ss"}};
-constexpr ObjectCommand kDialog[] = {{"i"}, {"t"}, {"c"}, {"p"}, {"l"}, {"e"}};
 
 }  // namespace
 
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
 const ObjectCommandSet kDirectShowCommandSet{kDirectShow};
-const ObjectCommandSet kDialogCommandSet{kDialog};
 
 }  // namespace kel

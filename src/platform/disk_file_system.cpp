@@ -90,9 +90,8 @@ class DiskReadableFile final : public ReadableFile {
 
 }  // namespace
 
-std::vector<fs::path> ParseMountTable(std::string_view table,
-                                      std::span<const std::string_view> types) {
-  std::vector<fs::path> roots;
+std::vector<MountEntry> ParseMountEntries(std::string_view table) {
+  std::vector<MountEntry> entries;
   auto unescape = [](std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -124,10 +123,30 @@ std::vector<fs::path> ParseMountTable(std::string_view table,
       p = q;
     }
     if (k < 3) continue;
-    if (std::find(types.begin(), types.end(), field[2]) == types.end()) continue;
-    roots.emplace_back(unescape(field[1]));
+    entries.push_back({std::string(field[0]), unescape(field[1]), std::string(field[2])});
   }
+  return entries;
+}
+
+std::vector<fs::path> ParseMountTable(std::string_view table,
+                                      std::span<const std::string_view> types) {
+  std::vector<fs::path> roots;
+  for (const MountEntry& e : ParseMountEntries(table))
+    if (std::find(types.begin(), types.end(), e.type) != types.end())
+      roots.emplace_back(e.mountPoint);
   return roots;
+}
+
+std::string ReadKernelFile(const char* path) {
+  std::string out;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 && out.size() < (4u << 20))
+    out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
 }
 
 std::optional<fs::path> DiskFileSystem::FindFile(const fs::path& root, std::string_view gameName) {
@@ -188,17 +207,8 @@ bool DiskFileSystem::MakeFolder(const fs::path& folder) {
 }
 
 std::vector<fs::path> DiskFileSystem::OpticalMediaRoots() {
-  std::vector<uint8_t> bytes;
-  // /proc files report size 0: read them as a stream.
-  int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  ::close(fd);
   static constexpr std::string_view kTypes[] = {"iso9660", "udf"};
-  return ParseMountTable(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTypes);
+  return ParseMountTable(ReadKernelFile("/proc/self/mounts"), kTypes);
 }
 
 std::optional<fs::path> DiskFileSystem::Find(const fs::path& root, std::string_view gameName) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,13 @@ enum class PresentResult {
   kLost,      // the surfaces were lost and could not be rebuilt
 };
 
+// What the screen is, for the system information report.
+struct DisplayFacts {
+  std::string name;  // the screen's name (UTF-8)
+  int width = 0, height = 0, bitsPerPixel = 0, refreshHz = 0;  // the desktop's mode
+  std::string api;  // the layer that draws ("SDL 2.26.5 (x11)")
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -54,6 +62,8 @@ class Display {
   // Frame size and window or full screen. False when full screen could not be
   // entered; the display then stays (or becomes) a window of that size.
   virtual bool SetMode(const DisplayMode& mode) = 0;
+  // The screen the picture is on; empty fields when nothing is known.
+  virtual DisplayFacts Describe() const { return {}; }
   virtual bool FullScreen() const = 0;
 
   // Window caption (UTF-8) and icon.

@@ -99,4 +99,16 @@ class FileSystem {
 std::vector<std::filesystem::path> ParseMountTable(std::string_view table,
                                                    std::span<const std::string_view> types);
 
+// Every line of a mount table: device, mount point (escapes undone), type.
+struct MountEntry {
+  std::string device;
+  std::string mountPoint;
+  std::string type;
+};
+std::vector<MountEntry> ParseMountEntries(std::string_view table);
+
+// A file of the kernel (/proc, /sys), which reports size 0, read as a stream
+// (at most 4 MiB); empty when it cannot be read.
+std::string ReadKernelFile(const char* path);
+
 }  // namespace kel::platform

@@ -53,11 +53,13 @@ bool FolderWritable(const fs::path& folder) {
   return fs::is_directory(p, ec) && ::access(p.c_str(), W_OK | X_OK) == 0;
 }
 
-fs::path ExecutableFolder() {
+fs::path ExecutablePath() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path();
+  return ec ? fs::path() : exe;
 }
+
+fs::path ExecutableFolder() { return ExecutablePath().parent_path(); }
 
 bool ProcessorSupported() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -24,6 +24,8 @@ bool FolderWritable(const std::filesystem::path& folder);
 // The folder of the running program (for the demo beside it); empty when
 // the system does not tell.
 std::filesystem::path ExecutableFolder();
+// The running program's file; empty when the system does not tell.
+std::filesystem::path ExecutablePath();
 
 // The processor has the instructions the pixel kernels need at the least.
 bool ProcessorSupported();

@@ -18,6 +18,7 @@
 #include "script/run_stack.h"
 #include "script/script_context.h"
 #include "script/script_members.h"
+#include "script/text_dialog.h"
 #include "script/word_buf.h"
 
 namespace kel {
@@ -107,6 +108,7 @@ class TKelScript {
   // Shared, not owned.
   void SetSound(ScriptSound* sound);
   void SetInput(ScriptInput* input) { input_ = input ? input : &default_input_; }
+  void SetTextInput(ScriptTextInput* input) { text_input_ = input ? input : &default_text_input_; }
   ScriptObjectManager& Objects() { return *objects_; }
   ScriptCompositor& Compositor() { return *compositor_; }
   ScriptCamera& Camera() { return *camera_; }
@@ -118,6 +120,7 @@ class TKelScript {
   ScriptLayer& SysCursorLayer() { return *sys_cursor_; }
   ScriptLayer& SceneSkipLayer() { return *scene_skip_; }
   ScriptSound& Sound() { return *sound_; }
+  ScriptTextInput& TextInput() { return *text_input_; }
 
   // ---- Saved games (save_game.cpp) ----
   // Writes the system data files, then the slot (state, thumbnail, header;
@@ -199,6 +202,8 @@ class TKelScript {
   std::array<std::string, 64> ViewFilters;
   std::array<std::string, 4> SaveTexts;
   std::array<std::string, 5> ScreenLabels;
+  // The dlg object's dialog (not touched by a reset).
+  TKelTextDialog TextDialog;
   bool FastMode = false;
   bool SceneSkipActive = false;
   int32_t AutoTimer = 0;
@@ -231,6 +236,8 @@ class TKelScript {
   ScriptSound* sound_ = &default_sound_;
   ScriptInput default_input_;
   ScriptInput* input_ = &default_input_;
+  ScriptTextInput default_text_input_;
+  ScriptTextInput* text_input_ = &default_text_input_;
   // One word record per nesting of ExecuteLine, reused between commands.
   std::vector<std::unique_ptr<TWordBuf>> word_bufs_;
   int execute_depth_ = 0;

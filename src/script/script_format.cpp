@@ -15,8 +15,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int ReadNumber(std::string_view s, size_t& i) {
   if (i >= s.size() || !IsDigit(s[i])) return -1;
   int n = 0;
-  for (; i < s.size() && IsDigit(s[i]); ++i)
-    n = std::min(n * 10 + (s[i] - '0'), kMaxFormatWidth);
+  for (; i < s.size() && IsDigit(s[i]); ++i) n = std::min(n * 10 + (s[i] - '0'), kMaxFormatWidth);
   return n;
 }
 

@@ -151,10 +151,10 @@ void Fexs(TKelScript& s, const TWordBuf& w) {
 }
 
 constexpr CommandEntry kStringCommands[] = {
-    {"crc"_cmd, Crc},   {"rep"_cmd, Rep},    {"pos"_cmd, Pos},    {"fmt"_cmd, Fmt},
-    {"div"_cmd, Div},   {"copy"_cmd, Copy},  {"trim"_cmd, Trim},  {"code"_cmd, Code},
+    {"crc"_cmd, Crc},    {"rep"_cmd, Rep},    {"pos"_cmd, Pos},    {"fmt"_cmd, Fmt},
+    {"div"_cmd, Div},    {"copy"_cmd, Copy},  {"trim"_cmd, Trim},  {"code"_cmd, Code},
     {"bsub"_cmd, Subst}, {"btra"_cmd, Subst}, {"bmat"_cmd, Match}, {"bspl"_cmd, Match},
-    {"fstr"_cmd, Fstr}, {"fint"_cmd, Fint},  {"fexs"_cmd, Fexs},
+    {"fstr"_cmd, Fstr},  {"fint"_cmd, Fint},  {"fexs"_cmd, Fexs},
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "audio/sound.h"
 #include "audio/sound_device.h"
+#include "ext/bregexp.h"
+#include "ext/line_filter_plugin.h"
+#include "ext/system_info.h"
 #include "graphics/font_setup.h"
 #include "objects/math_functions.h"
 #include "objects/message_layer.h"
@@ -30,6 +33,7 @@
 #include "shell/script_adapter.h"
 #include "shell/shell_dialogs.h"
 #include "shell/splash.h"
+#include "shell/text_input.h"
 #include "storage/game_files.h"
 #include "storage/system_config.h"
 #include "text/cp932.h"
@@ -259,12 +263,29 @@ bool GameSession::Start() {
   }
   Progress("SystemSetup Start ...", 0);
   Progress("Ogg Vorbis decoder (libvorbisfile, built in) ...", 10);
+  Progress("System information (built in) ...", 12);
+  ext::TDllSystemInfo::Sources facts;
+  facts.display = [this] { return platform_.display->Describe(); };
+  facts.soundName = [this] { return platform_.audio->DriverName(); };
+  facts.executablePath = platform::ExecutablePath().string();
+  facts.version = KEL_VERSION;
+  systemInfo_ = std::make_unique<ext::TDllSystemInfo>(std::move(facts));
   Progress("Regular expressions (Oniguruma, built in) ...", 15);
+  std::string why;
+  regex_ = ext::BuiltinRegexService::Create(&why);
+  if (!regex_) {
+    Fail(msg::kBregexpDllError, why);
+    return false;
+  }
+  context_->script.services.regex = regex_.get();
   Progress("ScreptReplace(SCRREP.DLL) Initialize ...", 20);
+  lineFilter_ = ext::LoadLineFilterPlugin(
+      *platform_.files, options_.gameDir, !options_.noPlugins && settings.UsePlugins != 0,
+      [this](const std::string& line) { err_ << "kel: " << line << "\n"; });
+  context_->script.services.lineFilter = lineFilter_.get();
   Progress("DirectDraw(DDDD2custom) Initialize ...", 30);
   Progress("DirectSound(DDSD2custom) Initialize ...", 40);
   soundDevice_ = std::make_unique<SoundDevice>(*platform_.audio);
-  std::string why;
   if (!soundDevice_->Start(&why)) {
     Fail(msg::kDirectSoundError, why);
     return false;
@@ -351,6 +372,8 @@ bool GameSession::Setup() {
   objects.BufferedChannels = soundView_->Effects();
   objects.Files = &files;
   script_->SetSound(soundView_.get());
+  textInput_ = std::make_unique<ShellTextInput>(*platform_.dialogs);
+  script_->SetTextInput(textInput_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
   scene_->InstallInto(*script_, [this](int32_t& x, int32_t& y) {
     x = input_->MouseX();
@@ -468,6 +491,12 @@ void GameSession::Shutdown() {
   messageHost_.reset();
   scene_.reset();
   pictureHost_.reset();
+  textInput_.reset();
+  // The plug-in services after the interpreter (its compiled expressions
+  // with it).
+  context_->script.services = {};
+  lineFilter_.reset();
+  regex_.reset();
   soundView_.reset();
   sound_.reset();
   joy_.reset();

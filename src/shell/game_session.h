@@ -24,6 +24,13 @@
 namespace kel {
 
 struct EngineContext;
+
+namespace ext {
+class BuiltinRegexService;
+class TDllSystemInfo;
+class TScriptReplaceDLL;
+}  // namespace ext
+
 class ErrorScreen;
 class GameScreens;
 class ScreenOutput;
@@ -32,6 +39,7 @@ class SceneMembers;
 class ScriptGameSaves;
 class ShellDialogs;
 class ScriptSoundView;
+class ShellTextInput;
 class SoundDevice;
 class TInput;
 class TJoyToMouse;
@@ -83,6 +91,8 @@ class GameSession {
 
   EngineContext& context() { return *context_; }
   TKelSystem& system() { return *system_; }
+  // The machine's answers for the information pages (made at start-up).
+  const ext::TDllSystemInfo& systemInfo() const { return *systemInfo_; }
   TKelScript& script() { return *script_; }
   ScreenOutput& output() { return *output_; }
   // Frames handed to the display so far (0 before start-up made the screen).
@@ -131,6 +141,12 @@ class GameSession {
   std::unique_ptr<platform::FileSystem> ownDisk_;  // when the platform gives none
   std::unique_ptr<EngineContext> context_;
   std::unique_ptr<ShellDialogs> dialogs_;
+  // The services standing for the plug-in libraries (installed for the
+  // reader and the script commands while the session runs).
+  std::unique_ptr<ext::TDllSystemInfo> systemInfo_;
+  std::unique_ptr<ext::BuiltinRegexService> regex_;
+  std::unique_ptr<ext::TScriptReplaceDLL> lineFilter_;
+  std::unique_ptr<ShellTextInput> textInput_;  // the dlg object's dialog
   std::unique_ptr<class Splash> splash_;
   DisplaySettings displaySettings_;
   std::unique_ptr<TDirectXPack> displayPack_;

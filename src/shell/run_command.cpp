@@ -66,6 +66,8 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
                 "at the end, ticks per second, processor time per tick (and its share of one "
                 "core), the time to the first frame and, in a window, the frame pacing, on "
                 "standard error");
+  run->add_flag("--no-plugins", o->run.noPlugins,
+                "do not load the game's plug-ins (the line filter DLL/SCRREP.so)");
   run->add_option("GAME_DIR", o->gameDir, "the game folder (default: the current folder)");
   run->callback([&action, o] {
     RunOptions& r = o->run;

@@ -25,6 +25,7 @@ struct RunOptions {
   std::filesystem::path saveDir;    // empty: SaveData in the game folder
   std::filesystem::path dumpAudio;  // headless: the whole sound output as WAV
   bool stats = false;               // a line of figures on standard error at the end
+  bool noPlugins = false;           // the game's plug-ins (DLL folder) are not loaded
 };
 
 // Without a tick count a headless run stops after this many ticks even when

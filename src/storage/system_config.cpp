@@ -64,6 +64,7 @@ constexpr IntKey kPlayerInts[] = {
     {"AutoPlayClickTime", &TSystemData::AutoPlayClickTime, 3000},
     {"TCPSockType", &TSystemData::TCPSockType, 0},
     {"TCPProxyPort", &TSystemData::TCPProxyPort, 0},
+    {"UsePlugins", &TSystemData::UsePlugins, 1},
 };
 
 struct TextKey {

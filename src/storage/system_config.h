@@ -92,6 +92,9 @@ struct TSystemData {
   // Folders (disk paths, CP932) the player names where media packs may lie,
   // besides mounted optical media: keys "MediaFolder[0]" ... "MediaFolder[7]".
   std::array<std::string, 8> MediaFolder;
+  // 0: the game's plug-ins (the line filter in its "DLL" folder) are not
+  // loaded; key "UsePlugins".
+  int32_t UsePlugins = 1;
 
   // Voice groups (system\voice\voicedata.dat): act[n] name lists.
   std::array<std::vector<std::string>, 32> VoiceGroups;

@@ -53,5 +53,52 @@ TEST(ScriptedDialogs, BadAnswerLinesAreRefused) {
   }
 }
 
+// The text input: "ok", "cancel" or "text WORDS...", a refused text taking
+// the next answer.
+TEST(ScriptedDialogs, TextInputAnswers) {
+  ScriptedDialogs d;
+  std::string error;
+  ASSERT_TRUE(
+      d.Parse("TextInput text Taro Yamada \r\n"
+              "textinput OK\n"
+              "TEXTINPUT Cancel\n"
+              "TextInput text a,b\n"
+              "TextInput text 日本語\n",
+              &error))
+      << error;
+  TextInputRequest r;
+  r.key = "TextInput";
+  r.text = "before";
+  int checks = 0;
+  r.check = [&](const std::string& t) {
+    ++checks;
+    return t.find(',') == std::string::npos ? "" : "refused";
+  };
+  struct Want {
+    bool confirmed;
+    const char* text;
+  };
+  for (Want w : {Want{true, "Taro Yamada"}, Want{true, "before"}, Want{false, "before"},
+                 Want{true, "日本語"}, Want{true, "日本語"}}) {
+    const TextInputResult got = d.RunTextInput(r);
+    EXPECT_EQ(got.confirmed, w.confirmed) << w.text;
+    EXPECT_EQ(got.text, w.text);
+  }
+  EXPECT_EQ(checks, 5);  // "a,b" was checked and refused along the way
+  EXPECT_FALSE(d.Failed());
+  EXPECT_EQ(d.transcript()[3], "TextInput text a,b (refused)");
+
+  // A refused last answer would leave the dialog open for ever.
+  ScriptedDialogs stuck;
+  stuck.Add("TextInput", "text {x}");
+  r.check = [](const std::string&) { return std::string("refused"); };
+  EXPECT_FALSE(stuck.RunTextInput(r).confirmed);
+  EXPECT_TRUE(stuck.Failed());
+  EXPECT_EQ(stuck.failure(), "the dialog TextInput refused the last answer: refused");
+  ScriptedDialogs none;
+  EXPECT_FALSE(none.RunTextInput(r).confirmed);
+  EXPECT_EQ(none.FailedKey(), "TextInput");
+}
+
 }  // namespace
 }  // namespace kel::platform

@@ -76,8 +76,7 @@ TEST(StringCommands, CutTrimAndCode) {
       {"copy no arguments", "\\cal,ResultStr=\"old\"\n\\copy", "ResultStr", ""},
       {"trim", "\\trim,\"  a b  \"", "ResultStr", "a b"},
       {"trim keeps an ideographic space", "\\trim,\"　a \"", "ResultStr", "　a"},
-      {"code round trip", "\\code,0,\"日本語 abc\"\n\\code,1,ResultStr", "ResultStr",
-       "日本語 abc"},
+      {"code round trip", "\\code,0,\"日本語 abc\"\n\\code,1,ResultStr", "ResultStr", "日本語 abc"},
       {"code is hexadecimal", "\\code,0,\"ab\"\n\\cal,n=ResultStr==\"\"\n\\pos,\"G\",ResultStr",
        "ResultInt", "0"},
       {"code of nothing", "\\code,0,\"\"", "ResultStr", ""},
@@ -87,8 +86,8 @@ TEST(StringCommands, CutTrimAndCode) {
 
 TEST(StringCommands, DivAssignsThePieces) {
   RunCommandCases({
-      {"fewer pieces", "\\cal,d=\"old\"\n\\div,\"/\",\"1/2/3\",a,b,c,d\n\\cal,a=a+b+c+\"|\"+d",
-       "a", "123|"},
+      {"fewer pieces", "\\cal,d=\"old\"\n\\div,\"/\",\"1/2/3\",a,b,c,d\n\\cal,a=a+b+c+\"|\"+d", "a",
+       "123|"},
       {"brackets protect", "\\div,\"/\",\"(1/2)/3\",a,b\n\\cal,a=a+\"|\"+b", "a", "(1/2)|3"},
       {"comma separator", "\\div,\",\",\"x,y\",a,b\n\\cal,a=a+\"|\"+b", "a", "x|y"},
       {"blanks kept", "\\div,\"/\",\" x / y\",a,b\n\\cal,a=a+\"|\"+b", "a", " x | y"},
@@ -100,8 +99,10 @@ TEST(StringCommands, DivAssignsThePieces) {
       // The pieces are written as texts: an integer variable takes 0.
       {"integer variable", "\\cal,n=5\n\\div,\"/\",\"12/3\",n", "n", "0"},
       {"trail backslash", "\\div,\"\\\",\"ソ\\表\",a,b\n\\cal,a=a+\"|\"+b", "a", "ソ|表"},
-      {"subscripted", "\\gvar,str,arr(3)\n\\div,\"/\",\"x/y\",arr(1),arr(2)\n"
-       "\\cal,a=arr(0)+\"|\"+arr(1)+\"|\"+arr(2)", "a", "|x|y"},
+      {"subscripted",
+       "\\gvar,str,arr(3)\n\\div,\"/\",\"x/y\",arr(1),arr(2)\n"
+       "\\cal,a=arr(0)+\"|\"+arr(1)+\"|\"+arr(2)",
+       "a", "|x|y"},
   });
 }
 
@@ -117,7 +118,10 @@ TEST(StringCommands, DefaultedConversionsStayQuiet) {
       {"fstr text", "\\fstr,\"日本\",\"d\"", "ResultStr", "日本"},
       {"fstr bad expression", "\\fstr,*,\"d\"", "ResultStr", "d"},
       // Messages are on again afterwards.
-      {"messages back on", "\\fint,missing,0\n\\cal,n=missing", "n", "0",
+      {"messages back on",
+       "\\fint,missing,0\n\\cal,n=missing",
+       "n",
+       "0",
        {"未定義の変数：missing", "計算中エラーが発生しました", "計算に失敗しました：n=missing"}},
       {"fexs found", "\\fexs,\"DATA\\found.txt\"", "ResultInt", "1"},
       {"fexs missing", "\\fexs,\"data\\none.txt\"", "ResultInt", "0"},

@@ -14,6 +14,9 @@ class HeadlessDisplay : public Display {
  public:
   bool SetMode(const DisplayMode& mode) override;
   bool FullScreen() const override { return mode_.fullScreen; }
+  DisplayFacts Describe() const override {
+    return {"headless", mode_.width, mode_.height, 32, 0, "headless"};
+  }
   void SetTitle(std::string_view utf8) override { title_ = utf8; }
   void SetIcon(const PixelView& icon) override;
   void Show() override { shown_ = true; }

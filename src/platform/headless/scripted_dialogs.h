@@ -24,6 +24,7 @@ class ScriptedDialogs : public DialogHost {
   void Add(std::string_view key, std::string_view answer);
 
   int Run(const DialogRequest& request) override;
+  TextInputResult RunTextInput(const TextInputRequest& request) override;
   bool Failed() const override { return !failedKey_.empty(); }
   std::string FailedKey() const override { return failedKey_; }
   // Why the first failure happened (no answer, or an answer no button has).
@@ -36,6 +37,10 @@ class ScriptedDialogs : public DialogHost {
     std::vector<std::string> list;
     size_t next = 0;
   };
+  // The next answer for key (the last one again once all were used); null
+  // when there is none. last: no answer after this one.
+  const std::string* NextAnswer(std::string_view key, bool* last);
+  void Fail(std::string_view key, const std::string& why);
   std::map<std::string, Answers> byKey_;  // key lower-cased
   std::string failedKey_;
   std::string failure_;

@@ -75,6 +75,29 @@ bool ImGuiLayer::Ready(std::string* error) {
   io.BackendPlatformName = "kel_sdl";
   io.BackendRendererName = "kel_sdl_geometry";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  // The keys a text field needs, by scancode.
+  const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},           {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},  {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},    {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},           {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},     {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},       {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},     {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},               {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},               {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},               {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (const auto& [key, sc] : keys) io.KeyMap[key] = sc;
+  io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+  io.GetClipboardTextFn = [](void*) -> const char* {
+    // ImGui copies the text at once; the last one SDL gave is freed here.
+    static char* last = nullptr;
+    SDL_free(last);
+    last = SDL_GetClipboardText();
+    return last;
+  };
   ImGui::StyleColorsDark();
   ImGui::GetStyle().WindowRounding = 4.0f;
   ImGui::GetStyle().FrameRounding = 3.0f;
@@ -161,6 +184,22 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
       wheel_ += static_cast<float>(e.wheel.y);
       break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const auto sc = static_cast<size_t>(e.key.keysym.scancode);
+      if (sc >= keyDown_.size()) break;
+      keyDown_[sc] = e.type == SDL_KEYDOWN;
+      if (keyDown_[sc]) keyPressed_[sc] = true;
+      const Uint16 mod = e.key.keysym.mod;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+      break;
+    }
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(e.text.text);
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseX_ = mouseY_ = -1;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) io.AddFocusEvent(true);
@@ -192,6 +231,10 @@ void ImGuiLayer::BeginFrame() {
   }
   io.MouseWheel = wheel_;
   wheel_ = 0;
+  for (size_t k = 0; k < keyDown_.size(); ++k) {
+    io.KeysDown[k] = keyDown_[k] || keyPressed_[k];
+    keyPressed_[k] = false;
+  }
   ImGui::NewFrame();
 }
 

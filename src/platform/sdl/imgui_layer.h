@@ -5,6 +5,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 namespace kel::platform {
@@ -43,6 +44,9 @@ class ImGuiLayer {
   float mouseX_ = -1, mouseY_ = -1;
   bool mouseDown_[3] = {false, false, false};
   bool mousePressed_[3] = {false, false, false};  // down and up within one frame
+  // Keys by scancode, for text fields; pressed: down and up within one frame.
+  std::array<bool, 512> keyDown_{};
+  std::array<bool, 512> keyPressed_{};
   float wheel_ = 0;
   double atlasMs_ = 0;
 };

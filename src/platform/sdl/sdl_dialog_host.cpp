@@ -11,6 +11,38 @@ namespace kel::platform {
 
 SdlDialogHost::SdlDialogHost(SdlWindow& window) : window_(window), layer_(window) {}
 
+void SdlDialogHost::WindowEvent(const SDL_Event& e, bool& closed) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      window_.HandleEvent(e);
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.HandleEvent(e);
+      layer_.DeviceReset();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      window_.HandleEvent(e);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlDialogHost::Present() {
+  window_.DrawPicture();
+  // Dim the game behind the dialog.
+  SDL_SetRenderDrawBlendMode(window_.renderer(), SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(window_.renderer(), 0, 0, 0, 96);
+  SDL_RenderFillRect(window_.renderer(), nullptr);
+  SDL_SetRenderDrawBlendMode(window_.renderer(), SDL_BLENDMODE_NONE);
+  layer_.EndFrame();
+  SDL_RenderPresent(window_.renderer());
+}
+
 int SdlDialogHost::Run(const DialogRequest& request) {
   if (request.buttons.empty()) return request.closeResult;
   std::string error;
@@ -38,20 +70,6 @@ int SdlDialogHost::Run(const DialogRequest& request) {
     bool have = SDL_WaitEventTimeout(&e, frame < 2 ? 1 : 50) != 0;
     while (have && chosen < 0 && !closed) {
       switch (e.type) {
-        case SDL_QUIT:
-          closed = true;
-          break;
-        case SDL_WINDOWEVENT:
-          window_.HandleEvent(e);
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
-          break;
-        case SDL_RENDER_TARGETS_RESET:
-          window_.HandleEvent(e);
-          break;
-        case SDL_RENDER_DEVICE_RESET:
-          window_.HandleEvent(e);
-          layer_.DeviceReset();
-          break;
         case SDL_KEYDOWN:
           switch (e.key.keysym.scancode) {
             case SDL_SCANCODE_ESCAPE:
@@ -99,6 +117,7 @@ int SdlDialogHost::Run(const DialogRequest& request) {
           }
           break;
         default:
+          WindowEvent(e, closed);
           break;
       }
       layer_.ProcessEvent(e);
@@ -145,14 +164,7 @@ int SdlDialogHost::Run(const DialogRequest& request) {
       }
     }
     ImGui::End();
-    window_.DrawPicture();
-    // Dim the game behind the dialog.
-    SDL_SetRenderDrawBlendMode(window_.renderer(), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(window_.renderer(), 0, 0, 0, 96);
-    SDL_RenderFillRect(window_.renderer(), nullptr);
-    SDL_SetRenderDrawBlendMode(window_.renderer(), SDL_BLENDMODE_NONE);
-    layer_.EndFrame();
-    SDL_RenderPresent(window_.renderer());
+    Present();
   }
   // The game's own picture again, without the dialog.
   window_.DrawPicture();

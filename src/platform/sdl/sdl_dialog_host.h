@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dialog_host.h"
@@ -20,6 +21,10 @@ class SdlDialogHost : public DialogHost {
  public:
   explicit SdlDialogHost(SdlWindow& window);
   int Run(const DialogRequest& request) override;
+  // The text input: typing (with the system's input method) edits the
+  // field, Enter or OK confirms when the check accepts, Escape, Cancel or
+  // closing the window cancels.
+  TextInputResult RunTextInput(const TextInputRequest& request) override;
 
   // Called once per frame of an open dialog after its events (tests use it
   // to feed events; nothing else needs it).
@@ -27,12 +32,22 @@ class SdlDialogHost : public DialogHost {
   const ImGuiLayer& layer() const { return layer_; }
   // Where the open dialog's buttons were last drawn, in window coordinates.
   const std::vector<SDL_Rect>& buttonRects() const { return buttonRects_; }
+  // The refusal the text input shows now (empty when none).
+  const std::string& textRefusal() const { return refusal_; }
 
  private:
   SdlWindow& window_;
   ImGuiLayer layer_;
   std::function<void(int)> frameHook_;
   std::vector<SDL_Rect> buttonRects_;
+  std::string refusal_;
+  int textInputs_ = 0;  // text inputs shown so far
+
+  // The window events every dialog answers (others are left alone); closed
+  // is set when the window is to close.
+  void WindowEvent(const SDL_Event& e, bool& closed);
+  // The game picture dimmed behind the dialog, the dialog over it, shown.
+  void Present();
 };
 
 }  // namespace kel::platform

@@ -508,4 +508,23 @@ bool SdlWindow::CopyFrame(std::vector<uint32_t>& pixels, int& width, int& height
   return true;
 }
 
+DisplayFacts SdlWindow::Describe() const {
+  DisplayFacts f;
+  SDL_version v;
+  SDL_GetVersion(&v);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  f.api = "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+          std::to_string(v.patch) + (driver ? std::string(" (") + driver + ")" : std::string());
+  const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  if (const char* name = SDL_GetDisplayName(index)) f.name = name;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(index, &mode) == 0) {
+    f.width = mode.w;
+    f.height = mode.h;
+    f.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    f.refreshHz = mode.refresh_rate;
+  }
+  return f;
+}
+
 }  // namespace kel::platform

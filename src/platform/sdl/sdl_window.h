@@ -24,6 +24,7 @@ class SdlWindow : public Display {
 
   bool SetMode(const DisplayMode& mode) override;
   bool FullScreen() const override;
+  DisplayFacts Describe() const override;
   void SetTitle(std::string_view utf8) override;
   void SetIcon(const PixelView& icon) override;
   void Show() override;
