@@ -3,7 +3,8 @@
 # The engine libraries' graph says exactly what their includes use: for each
 # library of src/*/CMakeLists.txt, the kel_ libraries named in its DEPS and
 # PRIVATE_DEPS must be those whose headers its own files include
-# ("storage/..." is kel_storage, "platform/sdl/..." kel_platform_sdl), no
+# ("storage/..." is kel_storage, "platform/sdl/..." kel_platform_sdl,
+# "platform/movie/..." kel_platform_movie), no
 # more and no fewer, and the graph must have no cycle. Run as a test.
 
 cmake_minimum_required(VERSION 3.25)
@@ -16,6 +17,8 @@ endif()
 function(library_of_include path out)
   if(path MATCHES "^platform/sdl/")
     set(${out} kel_platform_sdl PARENT_SCOPE)
+  elseif(path MATCHES "^platform/movie/")
+    set(${out} kel_platform_movie PARENT_SCOPE)
   elseif(path MATCHES "^([a-z_]+)/")
     set(${out} kel_${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
