@@ -7,7 +7,9 @@
 #      to DST/GameData/ loose instead (for example a message table);
 #   4. the files made at build time in GENERATED (sounds), when given, are
 #      laid over it as they are;
-#   5. the staging folder is packed again into GameData/data0.pack.
+#   5. the staging folder is packed again into GameData/data0.pack;
+#   6. the movies made at build time in MOVIES, when given, go to
+#      GameData/movie/ as plain files (movies are never pack members).
 set(stage ${DST}-stage)
 file(REMOVE_RECURSE ${DST} ${stage})
 
@@ -56,4 +58,8 @@ endif()
 
 run(${KEL} pack ${stage} ${DST}/GameData/data0.pack --hash --compress)
 run(${KEL} verify ${DST}/GameData/data0.pack)
+if(MOVIES)
+  file(GLOB movies ${MOVIES}/*)
+  file(COPY ${movies} DESTINATION ${DST}/GameData/movie)
+endif()
 file(REMOVE_RECURSE ${stage})

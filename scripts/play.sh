@@ -10,16 +10,16 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/kel build/demo "$@"
 else
   # No display: play the demo headless at 25 ms a tick and keep pictures of a
-  # few moments, named by their time in the game.
+  # few moments, named by their time in the game (the last one in its movie).
   frames=build/demo-frames
   rm -rf "$frames"
   mkdir -p "$frames"
   dumps=()
-  for ms in 500 1500 3000 5000 8500 11500 14500 17000 20000 22500; do
+  for ms in 500 1500 3000 5000 8500 11500 14500 17000 20000 22500 28000; do
     dumps+=(--dump-frame "$((ms / 25)):$(printf '%s/%05dms.png' "$frames" "$ms")")
   done
-  echo "play: no display; playing the demo headless (25 s of game time)" >&2
-  build/kel run --headless --tick-ms 25 --frames 1000 "${dumps[@]}" "$@" build/demo
+  echo "play: no display; playing the demo headless (31 s of game time)" >&2
+  build/kel run --headless --tick-ms 25 --frames 1240 "${dumps[@]}" "$@" build/demo
   echo "play: the demo ran to its end; pictures of a few moments are in $frames:" >&2
   ls "$frames" >&2
 fi

@@ -6,7 +6,8 @@ TSound::TSound(AudioContext& context, SoundDevice& device, int64_t streamLength)
     : context_(context),
       device_(device),
       effects_(context, device),
-      streams_(context, device, streamLength) {}
+      streams_(context, device, streamLength),
+      movie_(device) {}
 
 void TSound::Enable(bool on) {
   if (!on)
@@ -40,6 +41,7 @@ void TSound::ApplyDeferred() {
 void TSound::ClearAll() {
   effects_.ClearAll();
   streams_.ClearAll();
+  movie_.Clear();
 }
 
 void TSound::SaveToStream(MemoryStream& out) {

@@ -1,11 +1,13 @@
 // Both channel families behind one owner: the 15 effect channels and the 8
 // stream channels on one sound device, their group volumes, deferred mode and
-// save records (all effect records, then all stream records).
+// save records (all effect records, then all stream records); and the sound
+// of a playing movie.
 #pragma once
 #include <cstdint>
 
 #include "audio/audio_context.h"
 #include "audio/dsound.h"
+#include "audio/movie_sound.h"
 #include "audio/sound_device.h"
 #include "audio/ssound.h"
 #include "storage/memory_stream.h"
@@ -28,6 +30,9 @@ class TSound final {
 
   TDSound& Effects() { return effects_; }
   TSSound& Streams() { return streams_; }
+  TMovieSound& Movie() { return movie_; }
+  // Entry group of the group volume table (0–255).
+  int GroupVolume(int group) const { return streams_.GroupVolume(group); }
 
   // Off: every effect channel stops and the stream buffer is detached; on:
   // the stream buffer plays again.
@@ -57,6 +62,7 @@ class TSound final {
   SoundDevice& device_;
   TDSound effects_;
   TSSound streams_;
+  TMovieSound movie_;
 };
 
 }  // namespace kel

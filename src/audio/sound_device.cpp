@@ -185,6 +185,11 @@ bool SoundDevice::StreamAttached() const {
   return streamAttached_;
 }
 
+void SoundDevice::SetLiveSound(LiveSound* sound) {
+  std::lock_guard lock(mu_);
+  live_ = sound;
+}
+
 void SoundDevice::MixStatics(int32_t* acc, size_t frames) {
   for (Channel& c : channels_) {
     if (!c.playing || !c.wave) continue;
@@ -237,6 +242,7 @@ void SoundDevice::Render(int16_t* samples, size_t frames) {
       }
       acc_.assign(n * 2, 0);
       MixStatics(acc_.data(), n);
+      if (live_) live_->MixLive(acc_.data(), n, out_.NowMs());
       if (stream) {
         const auto* src = reinterpret_cast<const int16_t*>(stream_.data() + streamPos_);
         for (size_t i = 0; i < n * 2; ++i) acc_[i] += src[i];

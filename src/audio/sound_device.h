@@ -27,6 +27,16 @@ namespace kel {
 // Decoded sound ready for a static buffer: 44100 Hz interleaved stereo.
 using PcmData = std::vector<int16_t>;
 
+// A sound mixed in at the moment it is played, with no buffer of its own
+// ahead of the device (a movie's, which must keep pace with its pictures).
+class LiveSound {
+ public:
+  virtual ~LiveSound() = default;
+  // Adds frames frames (interleaved stereo) into acc. Runs on the rendering
+  // thread with the device's lock held; nowMs is the output's clock.
+  virtual void MixLive(int32_t* acc, size_t frames, uint64_t nowMs) = 0;
+};
+
 class SoundDevice final : public platform::AudioRenderer {
  public:
   static constexpr int kChannelCount = 16;
@@ -54,6 +64,9 @@ class SoundDevice final : public platform::AudioRenderer {
 
   // Milliseconds of the output's clock.
   uint64_t NowMs() const { return out_.NowMs(); }
+  // Rendering runs on the output's own thread, in blocks that take a while
+  // to be heard (false for the headless device, which renders as time moves).
+  bool Threaded() const { return threaded_; }
   int ChannelCount() const { return kChannelCount; }
 
   // Static buffers, channels 0 .. kStaticChannels−1; other numbers are ignored.
@@ -79,6 +92,10 @@ class SoundDevice final : public platform::AudioRenderer {
   // not refilled.
   void AttachStream(bool on);
   bool StreamAttached() const;
+
+  // The live sound mixed into every rendered frame (null: none). When this
+  // returns, the previous one is no longer being mixed.
+  void SetLiveSound(LiveSound* sound);
 
   void Render(int16_t* samples, size_t frames) override;
 
@@ -110,6 +127,7 @@ class SoundDevice final : public platform::AudioRenderer {
   std::vector<uint8_t> stream_;
   size_t streamPos_ = 0;  // bytes
   bool streamAttached_ = false;
+  LiveSound* live_ = nullptr;
 
   std::mutex refillMu_;  // held while a refill runs
   RefillFn refill_;

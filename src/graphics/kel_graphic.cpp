@@ -68,6 +68,8 @@ void TKelGraphic::SetScreenSize(int width, int height) {
   renderer_.SetTarget(&screen_);
   work_valid_ = false;
   shown_ = Shown::kNothing;
+  movie_shown_ = false;
+  movie_frame_.Release();
 }
 
 int TKelGraphic::Progress() const {
@@ -126,6 +128,12 @@ void TKelGraphic::ApplyEffect(const FloatRect& rect, int level, uint32_t colour)
 }
 
 void TKelGraphic::RenderFrame(bool interlace) {
+  if (movie_shown_) {
+    // The movie is over: the compositor's own picture goes whole.
+    movie_shown_ = false;
+    movie_frame_.Release();
+    present_all_ = true;
+  }
   if (r_.motion_blur == 1) renderer_.QueueBlendAll();
   if (r_.state == kAnimation) layer_.Draw(-1, 0, 0);
   renderer_.ComposeFrame(r_.background, interlace);
@@ -205,6 +213,7 @@ void TKelGraphic::Advance(int32_t step) {
 }
 
 const TARGB8888& TKelGraphic::OutputSurface() const {
+  if (movie_shown_) return movie_frame_;
   switch (r_.state) {
     case kLive:
     case kAnimation:
@@ -216,16 +225,42 @@ const TARGB8888& TKelGraphic::OutputSurface() const {
   }
 }
 
+TKelGraphic::Shown TKelGraphic::Wanted() const {
+  if (!Deferred()) {
+    if (r_.state == kFrozen) return Shown::kFrozen;
+    if (WorkState()) return Shown::kWork;
+  }
+  return Shown::kScreen;
+}
+
+void TKelGraphic::DrawMovie(const MoviePicture* movie) {
+  DropFrame();
+  if (!movie_shown_) {
+    const Shown seen = Wanted();
+    movie_frame_.Assign(seen == Shown::kFrozen ? &frozen_ : seen == Shown::kWork ? &work_ : &screen_);
+    movie_overlay_.Forget();
+    movie_shown_ = true;
+    movie_whole_ = true;
+  }
+  movie_top_ = movie_bottom_ = 0;
+  if (movie) movie_overlay_.Draw(*movie, movie_frame_, &movie_top_, &movie_bottom_);
+}
+
 void TKelGraphic::Present(FramePresenter& presenter, bool force) {
   force = force || present_all_;
   present_all_ = false;
-  Shown want = Shown::kScreen;
-  if (!Deferred()) {
-    if (r_.state == kFrozen)
-      want = Shown::kFrozen;
-    else if (WorkState())
-      want = Shown::kWork;
+  if (movie_shown_) {
+    if (shown_ != Shown::kMovie || movie_whole_ || force) {
+      presenter.PresentFrame(movie_frame_, {}, true);
+    } else if (movie_bottom_ > movie_top_) {
+      const FrameBand rows{movie_top_, movie_bottom_ - movie_top_};
+      presenter.PresentFrame(movie_frame_, {&rows, 1}, false);
+    }
+    shown_ = Shown::kMovie;
+    movie_whole_ = false;
+    return;
   }
+  const Shown want = Wanted();
   if (want != shown_) force = true;
   shown_ = want;
   switch (want) {

@@ -15,6 +15,7 @@
 #include "graphics/cell_draw.h"
 #include "graphics/frame_presenter.h"
 #include "graphics/image_lib.h"
+#include "graphics/movie_picture.h"
 #include "graphics/picture_host.h"
 #include "storage/record_io.h"
 
@@ -124,6 +125,14 @@ class TKelGraphic {
   void SetTransitionDSoundChannel(int channel);
   // The commands queued meanwhile never reach the screen (a movie plays).
   void DropFrame() { renderer_.ClearQueue(); }
+  // In place of RenderFrame while a movie plays: the frame is dropped, and
+  // the movie's new picture (when it has one) goes over a copy of the
+  // picture the player saw last; Present shows that copy, only the rows that
+  // changed, until the next RenderFrame brings the compositor's own picture
+  // back whole. Nothing of the compositor's state is touched. movie may be
+  // null (nothing is shown over the picture).
+  void DrawMovie(const MoviePicture* movie);
+  bool ShowingMovie() const { return movie_shown_; }
 
   // The saved record and the transition layer's after it. A loaded state or
   // effect kind the compositor does not know becomes live or none, and
@@ -146,9 +155,11 @@ class TKelGraphic {
 
  private:
   // What a present last sent, so that a change of picture goes whole.
-  enum class Shown { kNothing, kScreen, kFrozen, kWork };
+  enum class Shown { kNothing, kScreen, kFrozen, kWork, kMovie };
 
   bool Deferred() const { return host_.SceneSkipActive(); }
+  // Which of the compositor's pictures the player should see now.
+  Shown Wanted() const;
   int Progress() const;
   void StartTransition();
   void Start(uint8_t state, int32_t duration);
@@ -171,6 +182,13 @@ class TKelGraphic {
   int work_level_ = -1;
   uint32_t work_colour_ = 0;
   Shown shown_ = Shown::kNothing;
+  // While a movie plays: the last picture with the movie over it, and the
+  // rows its last picture changed.
+  TARGB8888 movie_frame_;
+  MovieOverlay movie_overlay_;
+  bool movie_shown_ = false;
+  bool movie_whole_ = false;
+  int movie_top_ = 0, movie_bottom_ = 0;
 };
 
 }  // namespace kel

@@ -106,10 +106,10 @@ extern const ObjectCommandSet kCameraCommandSet;       // cam   (scene_commands.
 extern const ObjectCommandSet kSystemCommandSet;       // sys   (system_commands.cpp, in part)
 extern const ObjectCommandSet kGameDataCommandSet;     // dat   (data_commands.cpp)
 extern const ObjectCommandSet kSystemDataCommandSet;   // sdat  (data_commands.cpp)
+extern const ObjectCommandSet kDirectShowCommandSet;   // show  (movie_commands.cpp)
 // Names only so far (planned_commands.cpp):
 extern const ObjectCommandSet kButtonCommandSet;      // btn
 extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
-extern const ObjectCommandSet kDirectShowCommandSet;  // show
 extern const ObjectCommandSet kDialogCommandSet;      // dlg
 
 }  // namespace kel

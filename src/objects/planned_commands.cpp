@@ -18,12 +18,10 @@ constexpr ObjectCommand kSysButton[] = {
     {"sc"}, {"dc"}, {"ss"}, {"ds"}, {"in"},  {"out"}, {"ge"},  {"gf"},  {"gm"},
     {"t"},  {"o"},  {"n"},  {"oc"}, {"orc"}, {"orb"}, {"opc"}, {"opr"}, {"cc"},
     {"ts"}, {"ls"}, {"ns"}, {"bg"}, {"gp"},  {"ui"},  {"us"},  {"lc"}};
-constexpr ObjectCommand kDirectShow[] = {{"i"}, {"l"}, {"p"}, {"s"}, {"ss"}};
 
 }  // namespace
 
 const ObjectCommandSet kButtonCommandSet{kButton};
 const ObjectCommandSet kSysButtonCommandSet{kSysButton};
-const ObjectCommandSet kDirectShowCommandSet{kDirectShow};
 
 }  // namespace kel

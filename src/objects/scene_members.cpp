@@ -16,8 +16,9 @@ SceneMembers::SceneMembers(PictureHost& host, TCamera::Random random)
       cursor_(graphic_.Renderer(), host),
       sysCursor_(graphic_.Renderer(), host) {}
 
-void SceneMembers::InstallInto(TKelScript& script, PointerPosition pointer) {
-  script.SetCompositor(std::make_unique<SceneCompositor>(graphic_));
+void SceneMembers::InstallInto(TKelScript& script, PointerPosition pointer,
+                               const MoviePicture* movie) {
+  script.SetCompositor(std::make_unique<SceneCompositor>(graphic_, movie));
   script.SetCamera(std::make_unique<SceneCamera>(camera_));
   script.SetCursorLayers(std::make_unique<SceneLayer>(cursor_, pointer),
                          std::make_unique<SceneLayer>(sysCursor_, pointer));

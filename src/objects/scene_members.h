@@ -26,11 +26,13 @@ using PointerPosition = std::function<void(int32_t& x, int32_t& y)>;
 
 class SceneCompositor final : public ScriptCompositor {
  public:
-  explicit SceneCompositor(TKelGraphic& graphic) : g_(graphic) {}
+  // movie: what a playing movie shows (null: nothing).
+  explicit SceneCompositor(TKelGraphic& graphic, const MoviePicture* movie = nullptr)
+      : g_(graphic), movie_(movie) {}
   void Reset() override { g_.Clear(); }
   void Advance(int32_t elapsed) override { g_.Advance(elapsed); }
   void Compose(bool interlace) override { g_.RenderFrame(interlace); }
-  void DrawMovie() override { g_.DropFrame(); }
+  void DrawMovie() override { g_.DrawMovie(movie_); }
   void EndSkipState() override { g_.EndTransition(); }
   void SaveState(RecordWriter& out) override { g_.SaveState(out); }
   bool LoadState(RecordReader& in, std::string* warning) override {
@@ -42,6 +44,7 @@ class SceneCompositor final : public ScriptCompositor {
 
  private:
   TKelGraphic& g_;
+  const MoviePicture* movie_;
 };
 
 class SceneCamera final : public ScriptCamera {
@@ -98,8 +101,10 @@ class SceneMembers {
   TImageLib& SysCursor() { return sysCursor_; }
 
   // The interpreter's compositor, camera and cursor layers become views of
-  // these (the cursors follow pointer, which may be empty).
-  void InstallInto(TKelScript& script, PointerPosition pointer);
+  // these (the cursors follow pointer, which may be empty; the compositor
+  // shows movie's pictures while one plays, when given).
+  void InstallInto(TKelScript& script, PointerPosition pointer,
+                   const MoviePicture* movie = nullptr);
   // The effect, camera and cursor objects are made with these.
   void AddTo(ObjectEnvironment& env);
 

@@ -72,6 +72,11 @@ class TKelScript {
   // Starts the game at "@@TOP" of scriptName (the shell calls this).
   void StartGame(std::string_view scriptName);
   void StopModes();
+  // A click while the interpreter waits for a movie (WaitState 9): during a
+  // scene skip, with movies switched off, or inside the movie's picture after
+  // 1500 ms of it, the movie stops and the wait ends; a click in a run mode
+  // ends the mode.
+  void MovieWaitClick(int32_t x, int32_t y);
   // The skip modes (RunMode 2 to 5): many command texts a tick, and neither
   // the clock nor the drawing is held.
   bool InFastRunMode() const { return RunMode >= 2 && RunMode <= 5; }

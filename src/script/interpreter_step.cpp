@@ -83,6 +83,9 @@ void TKelScript::ClickWait(int32_t x, int32_t y) {
     case kWaitPage:
       objects_->HitTestAll(-1, x, y, GroupSet{1} << kMessageGroup);
       break;
+    case kWaitMovie:
+      MovieWaitClick(x, y);
+      break;
     default:
       break;
   }
@@ -129,6 +132,7 @@ void TKelScript::AdvanceMembers(int32_t dt) {
   objects_->SetOffset(camera_->OffsetX(), camera_->OffsetY());
   objects_->UpdateAll(InputMask, dt, kGroupsAllScripted);
   compositor_->Advance(dt);
+  movie_->Advance(dt);
 }
 
 // The cursor motion that shows what the script waits for.

@@ -155,12 +155,41 @@ class ScriptCamera {
   virtual bool LoadState(RecordReader& in) { return SkipNeutralRecord(in, kCameraRecordSize); }
 };
 
+// The movie player, as the show object and the movie wait use it. Without
+// one no movie is ever found, so every play ends at once.
 class ScriptMoviePlayer {
  public:
   virtual ~ScriptMoviePlayer() = default;
+  // Closes the movie (a reset, and the show object's "i").
   virtual void Reset() {}
+  // Finds "movie\" + name for the next Play; false when there is none (the
+  // movie found before stays).
+  virtual bool Locate(std::string_view name) {
+    (void)name;
+    return false;
+  }
+  // The rectangle: left, top, width and height; a width or height of 0 takes
+  // the movie's own, and all four 0 fill the screen.
+  virtual void SetRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+    (void)left, (void)top, (void)width, (void)height;
+  }
+  // Plays the located movie from its start. Nothing happens when movies are
+  // switched off, and a movie that cannot be opened is skipped with a logged
+  // line: either way IsPlaying stays false and the wait ends at once.
+  virtual void Play() {}
   virtual bool IsPlaying() const { return false; }
   virtual void Stop() {}
+  // The movie's clock; once per tick in which time passes.
+  virtual void Advance(int32_t elapsed) { (void)elapsed; }
+  // Movies are switched off (the "MovieDecoder" setting is 0).
+  virtual bool SwitchedOff() const { return true; }
+  // Whether a click at (x, y) skips the movie: strictly inside the rectangle
+  // its picture is shown in, after it has played for more than 1500 ms.
+  virtual bool ClickSkips(int32_t x, int32_t y) const {
+    (void)x, (void)y;
+    return false;
+  }
+  // The player's record in a saved game (kMovieRecordSize bytes).
   virtual void SaveState(RecordWriter& out) { WriteNeutralRecord(out, kMovieRecordSize); }
   virtual bool LoadState(RecordReader& in) { return SkipNeutralRecord(in, kMovieRecordSize); }
 };

@@ -14,6 +14,7 @@
 #include "objects/scene_members.h"
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
+#include "platform/movie/ffmpeg_movie.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
@@ -28,6 +29,7 @@
 #include "shell/input.h"
 #include "shell/joy_to_mouse.h"
 #include "shell/kel_system.h"
+#include "shell/kel_direct_show.h"
 #include "shell/message_table.h"
 #include "shell/screen_output.h"
 #include "shell/script_adapter.h"
@@ -318,6 +320,7 @@ bool GameSession::Start() {
   int w = displaySettings_.screenWidth, h = displaySettings_.screenHeight;
   TDirectXPack::LimitSize(w, h);
   output_->SetSize(w, h);
+  movie_->SetScreenSize(w, h);
   system_->StartScript(kStartScript);
   // The inner area black before the first frame.
   system_->Repaint();
@@ -375,10 +378,19 @@ bool GameSession::Setup() {
   textInput_ = std::make_unique<ShellTextInput>(*platform_.dialogs);
   script_->SetTextInput(textInput_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
+  // Movies: "movie\" files on the disk, decoded by FFmpeg, their sound on
+  // the movie's channel at the music volume.
+  movie_ = std::make_unique<TDirectShowPlayer>(
+      [] { return platform::MakeFfmpegMovieDecoder(); }, *platform_.files, &sound_->Movie(),
+      [this] { return soundDevice_->NowMs(); });
+  script_->SetMoviePlayer(std::make_unique<TKelDirectShowPlayer>(
+      *movie_, files, [&config] { return config.MovieDecoder == 0; },
+      [this] { return sound_->GroupVolume(kSoundGroupMusic); },
+      [this](const std::string& line) { context_->script.log.WriteLine(line); }));
   scene_->InstallInto(*script_, [this](int32_t& x, int32_t& y) {
     x = input_->MouseX();
     y = input_->MouseY();
-  });
+  }, movie_.get());
   script_->OnReset = [this] { input_->Reset(); };
   scriptInput_ = std::make_unique<ScriptInputAdapter>(*input_);
   script_->SetInput(scriptInput_.get());
@@ -491,6 +503,7 @@ void GameSession::Shutdown() {
   messageHost_.reset();
   scene_.reset();
   pictureHost_.reset();
+  movie_.reset();
   textInput_.reset();
   // The plug-in services after the interpreter (its compiled expressions
   // with it).

@@ -47,6 +47,7 @@ class TKelScript;
 class TKelSystem;
 class TSound;
 class TFontSlots;
+class TDirectShowPlayer;
 
 struct SessionPlatform {
   platform::Clock* clock = nullptr;
@@ -98,6 +99,7 @@ class GameSession {
   // Frames handed to the display so far (0 before start-up made the screen).
   int presents() const;
   TInput& input() { return *input_; }
+  TDirectShowPlayer& movie() { return *movie_; }
   int64_t ticks() const;
   // The frame time of the configured frame-rate limit (headless pacing).
   int FrameTimeMs() const;
@@ -166,6 +168,7 @@ class GameSession {
   std::unique_ptr<class ScriptInputAdapter> scriptInput_;  // the clicks the interpreter reads
   // The compositor, camera and cursor layers (served by pictureHost_).
   std::unique_ptr<SceneMembers> scene_;
+  std::unique_ptr<TDirectShowPlayer> movie_;    // the interpreter's movie player plays through it
   std::unique_ptr<TKelScript> script_;
   std::unique_ptr<ScriptAdapter> scriptAdapter_;
   std::unique_ptr<ScriptGameSaves> gameSaves_;

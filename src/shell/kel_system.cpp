@@ -22,7 +22,6 @@ bool TKelSystem::Active() const {
 }
 
 uint64_t TKelSystem::NextTickDueMs() {
-  if (parts_.script->MoviePlaying()) return clock_.clock().NowMs();
   return clock_.DueMs(settings_.fpsLimit, parts_.script->FastMode());
 }
 
@@ -45,9 +44,8 @@ void TKelSystem::StartScript(std::string_view file) {
 }
 
 void TKelSystem::Present(bool full) {
-  if (!parts_.presenter || (parts_.display && !parts_.display->Ready()) ||
-      parts_.script->MoviePlaying())
-    return;
+  // While a movie plays the compositor shows its pictures as they change.
+  if (!parts_.presenter || (parts_.display && !parts_.display->Ready())) return;
   platform::PresentResult r;
   if (state_ == kStateTextEditor) return;  // the editor draws itself
   if (state_ >= kStateMenu && state_ <= kStateLoadScreen)

@@ -90,7 +90,8 @@ class TKelSystem {
   // the tick (2: the program ends).
   int Tick();
   // The clock time at which the next tick is due; the main loop waits for
-  // events until then. While a movie plays the loop does not wait (it is now).
+  // events until then (also while a movie plays: its pictures change with
+  // the ticks).
   uint64_t NextTickDueMs();
   // Shows the cursor, applies the display mode and starts the script at
   // "@@TOP" of file; state 5.
