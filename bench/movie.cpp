@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "fixtures/movie_writer.h"
+#include "movie_clip.h"
 #include "graphics/argb8888.h"
 #include "platform/movie/ffmpeg_movie.h"
 
@@ -22,39 +22,12 @@ extern "C" {
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kFrames = 90;
+constexpr int kWidth = kel::bench::kMovieWidth, kHeight = kel::bench::kMovieHeight, kFrames = 90;
 constexpr int kThreads = 4;
-
-// A scene with detail that moves: a scrolling texture of soft waves under a
-// drifting bright disc, so predicted pictures have real work.
-void PaintScene(int i, uint32_t* p, int w, int h) {
-  const double t = i / 30.0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double u = x + 40 * t * 30 / 30.0 * 3, v = y + 20 * t * 3;
-      const int r = static_cast<int>(128 + 100 * std::sin(u * 0.031) * std::cos(v * 0.017));
-      const int g = static_cast<int>(128 + 90 * std::sin((u + v) * 0.013 + t));
-      const int b = static_cast<int>(128 + 80 * std::cos(v * 0.027 - u * 0.009));
-      const double dx = x - (200 + 300 * std::sin(t)), dy = y - (300 + 150 * std::cos(t * 1.3));
-      const int disc = dx * dx + dy * dy < 90 * 90 ? 80 : 0;
-      auto c = [&](int v0) { return static_cast<uint32_t>(std::min(255, std::max(0, v0 + disc))); };
-      p[static_cast<size_t>(y) * w + x] = 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
-    }
-}
 
 const std::vector<uint8_t>& Clip() {
   static const std::vector<uint8_t> clip = [] {
-    kel::test::ClipSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.fpsNum = 30;
-    spec.frames = kFrames;
-    spec.container = "mp4";
-    spec.videoCodec = "libx264";
-    spec.quality = 23;
-    spec.x264Preset = "medium";
-    spec.gopSize = 60;
-    spec.paint = PaintScene;
+    const kel::test::ClipSpec spec = kel::bench::MovieClipSpec(kFrames, false);
     std::string error;
     std::vector<uint8_t> bytes = kel::test::WriteClip(spec, &error);
     if (bytes.empty()) std::fprintf(stderr, "movie bench: no clip (%s)\n", error.c_str());
