@@ -4,6 +4,7 @@
 // and the pictures keeping pace with what is heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/movie_sound.h"
@@ -153,6 +154,36 @@ TEST(MoviePlayer, RecordPathsOfEveryFormFindTheMovieByItsName) {
   EXPECT_EQ(rig.ShownFrame(), 40);
   EXPECT_EQ(rig.kel.Record().path, "movie\\clip.mkv");
   EXPECT_EQ(Saved(rig.kel).substr(16, 15), "\x0emovie\\clip.mkv");
+}
+
+// The data folder's movie wins over the medium's of the same name; a movie
+// only on the medium is found there.
+TEST(MoviePlayer, TheDataFolderComesBeforeTheMedium) {
+  MovieRig rig;
+  test::TempDir medium;
+  ClipSpec red = rig.spec;
+  red.paint = [](int, uint32_t* p, int w, int h) { std::fill(p, p + size_t(w) * h, 0xFFFF0000u); };
+  std::string error;
+  for (const char* name : {"movie/clip.mkv", "movie/only.mkv"})
+    ASSERT_TRUE(test::WriteClipFile(medium.Write(name, ""), red, &error)) << error;
+  rig.files.SetMediaFolders({medium.path()});
+  auto redShown = [&] {
+    const TARGB8888* p = rig.player.Picture();
+    if (!p) return false;
+    const uint32_t c = p->Pixels()[p->Width() * (p->Height() / 2) + p->Width() / 2];
+    return (c >> 16 & 255) > 200 && (c >> 8 & 255) < 60 && (c & 255) < 60;
+  };
+
+  rig.kel.SetRect(1, 1, 0, 0);  // at its own size
+  ASSERT_TRUE(rig.kel.Locate("clip.mkv"));
+  rig.kel.Play();
+  EXPECT_EQ(rig.ShownFrame(), 0);
+  EXPECT_FALSE(redShown());
+
+  ASSERT_TRUE(rig.kel.Locate("only.mkv"));
+  rig.kel.Play();
+  EXPECT_TRUE(redShown());
+  EXPECT_EQ(rig.kel.Record().path, "movie\\only.mkv");
 }
 
 TEST(MoviePlayer, NamesOutsideTheMovieFolderFindNothing) {
