@@ -286,7 +286,7 @@ void TImageLib::ApplyDeferred() {
     SetMotionByName(motion, true);
 }
 
-bool TImageLib::HitTest(int32_t, int32_t, int32_t) { return false; }
+bool TImageLib::HitTest(int32_t, int32_t&, int32_t&) { return false; }
 
 // ---- interaction ----
 

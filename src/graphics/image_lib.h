@@ -126,7 +126,7 @@ class TImageLib {
   virtual void Disable();
   virtual void RecordDeferred();
   virtual void ApplyDeferred();
-  virtual bool HitTest(int32_t bits, int32_t x, int32_t y);
+  virtual bool HitTest(int32_t bits, int32_t& x, int32_t& y);
 
   // ---- the picture ----
   // file (and a second file that replaces image 0), or a "rect,l,t,r,b,$AARRGGBB"
@@ -166,7 +166,9 @@ class TImageLib {
   void SetRegion(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void SetInputMask(int32_t bits) { r_.input_mask = bits; }
   void SetDrawMask(int32_t bits) { r_.draw_mask = bits; }
-  void MouseMove(int32_t bits, int32_t x, int32_t y);
+  // Hover tracking ("*OnMouse" and "*OffMouse" with their events); buttons
+  // add their looks.
+  virtual void MouseMove(int32_t bits, int32_t x, int32_t y);
   bool PointInside(int32_t x, int32_t y) const;
   Event OnMouseLeave, OnMouseEnter, OnMotionEvent;
   void SetMotionEvent(std::string_view motion, std::string_view text);
@@ -200,6 +202,14 @@ class TImageLib {
   std::string Describe() const;
 
  protected:
+  // The last pointer position reported to the layer.
+  void StorePointer(int32_t x, int32_t y) {
+    r_.mouse_x = x;
+    r_.mouse_y = y;
+  }
+  // Whether the group bits meet the layer's input mask.
+  bool TakesInput(int32_t bits) const { return (bits & r_.input_mask) != 0; }
+
   TARGB8888CellDraw& renderer_;
   PictureHost& host_;
 

@@ -78,7 +78,7 @@ void TMessageLib::Disable() {
   text_.FadeStep(false);
 }
 
-bool TMessageLib::HitTest(int32_t bits, int32_t, int32_t) {
+bool TMessageLib::HitTest(int32_t bits, int32_t&, int32_t&) {
   if ((bits & Record().input_mask) != 0) text_.Click();
   return true;
 }

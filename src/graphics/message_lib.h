@@ -62,7 +62,7 @@ class TMessageLib : public TImageLib, private MessageTextHost {
   void Disable() override;
   // A click routed to the window: while typing the page completes at once,
   // a full page scrolls. The click is always taken.
-  bool HitTest(int32_t bits, int32_t x, int32_t y) override;
+  bool HitTest(int32_t bits, int32_t& x, int32_t& y) override;
 
   TMessageText& Text() { return text_; }
   const TMessageText& Text() const { return text_; }

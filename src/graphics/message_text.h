@@ -136,6 +136,9 @@ class TMessageText {
   void SetEnableOnText(bool on) { enable_on_text_ = on; }
   bool EnableOnText() const { return enable_on_text_; }
   void SetDefaultDelay(int ms) { default_delay_ = ms; }
+  // Always laid out at once: waits are ignored and a full area scrolls at
+  // once (buttons' captions, entry lists).
+  void SetInstant(bool on) { instant_ = on; }
   void SetTagFilter(int32_t bits) { tag_filter_ = bits; }
 
   // Tag writers: append "[p,x,y]" and the like (lower case) to the text.
@@ -168,6 +171,8 @@ class TMessageText {
   bool Vertical() const { return vertical_; }
   int PenX() const { return pen_x_; }
   int PenY() const { return pen_y_; }
+  int PitchX() const { return pitch_x_; }
+  int PitchY() const { return pitch_y_; }
   int AreaLeft() const { return area_l_; }
   int AreaTop() const { return area_t_; }
   int AreaWidth() const { return area_r_ - area_l_; }

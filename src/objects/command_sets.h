@@ -11,9 +11,8 @@
 //     A handler is void(TKelScript&, const TWordBuf&, TKelObjectDataCustom&);
 //     it evaluates its arguments with Arg/ArgInt/ArgText, reports failures
 //     with s.ReportError and hands results back with SetResultInt/SetResultStr.
-//  2. Delete the kind's list of names from objects/planned_commands.cpp: the
-//     kind's row in the registry (object_kinds.cpp) already names the set
-//     declared below, so nothing else changes.
+//  2. Name the set in the kind's row of the registry (object_kinds.cpp) and
+//     declare it below.
 // A row without a handler is a command that is known but not built yet: the
 // interpreter reports it as such ("未実装の命令：") instead of as a typo
 // ("未定義の命令："). A brand-new kind is one row in object_kinds.cpp plus its
@@ -103,13 +102,12 @@ extern const ObjectCommandSet kEffectCommandSet;       // eff   (scene_commands.
 extern const ObjectCommandSet kCursorCommandSet;       // csr   (scene_commands.cpp)
 extern const ObjectCommandSet kSysCursorCommandSet;    // scsr  (scene_commands.cpp)
 extern const ObjectCommandSet kCameraCommandSet;       // cam   (scene_commands.cpp)
-extern const ObjectCommandSet kSystemCommandSet;       // sys   (system_commands.cpp, in part)
+extern const ObjectCommandSet kSystemCommandSet;       // sys   (system_commands.cpp)
 extern const ObjectCommandSet kGameDataCommandSet;     // dat   (data_commands.cpp)
 extern const ObjectCommandSet kSystemDataCommandSet;   // sdat  (data_commands.cpp)
+extern const ObjectCommandSet kButtonCommandSet;       // btn   (button_commands.cpp)
+extern const ObjectCommandSet kSysButtonCommandSet;    // sbtn  (button_commands.cpp)
 extern const ObjectCommandSet kDirectShowCommandSet;   // show  (movie_commands.cpp)
-// Names only so far (planned_commands.cpp):
-extern const ObjectCommandSet kButtonCommandSet;      // btn
-extern const ObjectCommandSet kSysButtonCommandSet;   // sbtn
-extern const ObjectCommandSet kDialogCommandSet;      // dlg
+extern const ObjectCommandSet kDialogCommandSet;       // dlg   (dialog_commands.cpp)
 
 }  // namespace kel

@@ -28,7 +28,7 @@ class ImageObjectLayer final : public ObjectLayer {
   void MouseMove(int32_t inputMask, int32_t x, int32_t y) override {
     image_->MouseMove(inputMask, x, y);
   }
-  bool HitTest(int32_t inputMask, int32_t x, int32_t y) override {
+  bool HitTest(int32_t inputMask, int32_t& x, int32_t& y) override {
     return image_->HitTest(inputMask, x, y);
   }
   void ApplyDeferred() override { image_->ApplyDeferred(); }

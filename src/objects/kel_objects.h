@@ -69,6 +69,10 @@ class TKelObjects final : public ScriptObjectManager, private ValueObjectHooks {
   // 6 when a message window's page is full, else 5 while one is typing,
   // else 0.
   uint8_t MessageWaitState() override;
+  // The system buttons (system_buttons.cpp).
+  void UpdateSystemButtons(TKelScript& script) override;
+  bool SystemButtonClick(TKelScript& script, int32_t x, int32_t y) override;
+  bool LayerValues(std::string_view name, int32_t& number, std::string& text) override;
 
   int StreamChannelCount() const;
   int BufferedChannelCount() const;

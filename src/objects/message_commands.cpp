@@ -20,7 +20,7 @@ using Obj = TKelObjectDataCustom;
 
 template <void (*F)(TKelScript&, const TWordBuf&, TMessageLib&)>
 void OnWindow(TKelScript& s, const TWordBuf& w, Obj& o) {
-  if (TMessageLib* window = MessageWindowOf(o)) F(s, w, *window);
+  if (TMessageLib* window = TextWindowOf(o)) F(s, w, *window);
 }
 
 // The hexadecimal digits of a colour, lower case, without padding.

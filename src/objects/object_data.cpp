@@ -29,7 +29,7 @@ bool TKelObjectDataCustom::LoadState(RecordReader& in) { return in.Ok(); }
 void TKelObjectDataCustom::Update(int32_t, int32_t) {}
 void TKelObjectDataCustom::Draw(int32_t, bool) {}
 void TKelObjectDataCustom::MouseMove(int32_t, int32_t, int32_t) {}
-bool TKelObjectDataCustom::HitTest(int32_t, int32_t, int32_t) { return false; }
+bool TKelObjectDataCustom::HitTest(int32_t, int32_t&, int32_t&) { return false; }
 void TKelObjectDataCustom::ApplySkipState() {}
 void TKelObjectDataCustom::RecordSkipState() {}
 bool TKelObjectDataCustom::SwapContent(TKelObjectDataCustom&) { return false; }
@@ -88,11 +88,11 @@ bool TKelLayerObject::SwapContent(TKelObjectDataCustom& other) {
   return true;
 }
 
-bool TKelObjectDataMessage::HitTest(int32_t inputMask, int32_t x, int32_t y) {
+bool TKelObjectDataMessage::HitTest(int32_t inputMask, int32_t& x, int32_t& y) {
   return Layer && Layer->HitTest(inputMask, x, y);
 }
 
-bool TKelObjectDataButton::HitTest(int32_t inputMask, int32_t x, int32_t y) {
+bool TKelObjectDataButton::HitTest(int32_t inputMask, int32_t& x, int32_t& y) {
   return Layer && Layer->HitTest(inputMask, x, y);
 }
 

@@ -38,7 +38,7 @@ class TKelObjectDataCustom {
   virtual void Update(int32_t inputMask, int32_t elapsed);
   virtual void Draw(int32_t outputMask, bool drawOverlays);
   virtual void MouseMove(int32_t inputMask, int32_t x, int32_t y);
-  virtual bool HitTest(int32_t inputMask, int32_t x, int32_t y);
+  virtual bool HitTest(int32_t inputMask, int32_t& x, int32_t& y);
   virtual void ApplySkipState();
   virtual void RecordSkipState();
 
@@ -100,14 +100,14 @@ class TKelObjectDataMessage final : public TKelLayerObject {
  public:
   TKelObjectDataMessage(std::string name, std::unique_ptr<ObjectLayer> layer)
       : TKelLayerObject(std::move(name), kKindMessage, std::move(layer)) {}
-  bool HitTest(int32_t inputMask, int32_t x, int32_t y) override;
+  bool HitTest(int32_t inputMask, int32_t& x, int32_t& y) override;
 };
 
 class TKelObjectDataButton : public TKelLayerObject {
  public:
   TKelObjectDataButton(std::string name, std::unique_ptr<ObjectLayer> layer)
       : TKelLayerObject(std::move(name), kKindButton, std::move(layer)) {}
-  bool HitTest(int32_t inputMask, int32_t x, int32_t y) override;
+  bool HitTest(int32_t inputMask, int32_t& x, int32_t& y) override;
 
  protected:
   TKelObjectDataButton(std::string name, uint8_t kind, std::unique_ptr<ObjectLayer> layer)

@@ -43,7 +43,7 @@ class ObjectLayer {
     (void)inputMask, (void)x, (void)y;
   }
   // Message windows and buttons: whether (x, y) hits them.
-  virtual bool HitTest(int32_t inputMask, int32_t x, int32_t y) {
+  virtual bool HitTest(int32_t inputMask, int32_t& x, int32_t& y) {
     (void)inputMask, (void)x, (void)y;
     return false;
   }

@@ -121,6 +121,8 @@ TKelObjectDataCustom* TKelObjectManager::HitTestAll(int32_t inputMask, int32_t x
                                                     GroupSet groups) {
   ObjectUseGuard guard(*this);
   TKelObjectDataCustom* hit = nullptr;
+  // The point travels on from object to object: a button that takes the
+  // click moves it away, so that no object after it sees the pointer.
   ForEachIn(groups, [&](TKelObjectDataCustom& o) {
     if (o.HitTest(inputMask, x, y)) hit = &o;
   });

@@ -36,6 +36,7 @@ TKelScript::~TKelScript() {
   // the object manager, which must still exist.
   calc_.reset();
   if (Initialised) context_.files.SetOnFileLoaded({});
+  reader_->OnLineEntered = nullptr;
 }
 
 void TKelScript::SetObjectManager(std::unique_ptr<ScriptObjectManager> m) {
@@ -55,6 +56,9 @@ bool TKelScript::Init() {
   context_.files.SetOnFileLoaded([this](const std::string& name) {
     if (!ViewLogOff) CountFileView(ViewLog, ViewFilters, name);
   });
+  reader_->OnLineEntered = [this](const std::string& key, int32_t offset) {
+    LineEntered(key, offset);
+  };
   // The player's progress: the system variables and the label logs, from
   // the copy when the file itself is damaged.
   if (!LoadSystemData(kSystemDataFile)) LoadSystemData(kSystemDataBackup);
@@ -65,6 +69,8 @@ bool TKelScript::Init() {
 
 void TKelScript::ResetState() {
   if (OnReset) OnReset();
+  CheckQuickSave(true);
+  CheckSelectSave(true);
   calc_->ClearGameVariables();
   objects_->Clear();
   DeclarePredeclared();
@@ -96,6 +102,7 @@ void TKelScript::ResetState() {
   for (auto& t : SaveTexts) t.clear();
   SoundPosTarget = 0;
   for (auto& l : ScreenLabels) l.clear();
+  VersionText.clear();
   PendingCursorMotion.clear();
   SceneSkipEnabled = 0;
   SceneReturnLabel.clear();
@@ -133,6 +140,17 @@ void TKelScript::StopModes() {
   objects_->ApplySkipStateAll();
   sound_->ApplyDeferred();
   compositor_->EndSkipState();
+}
+
+std::array<uint8_t, 16> TKelScript::NewIdentifier() {
+  if (IdentifierSource) return IdentifierSource();
+  std::array<uint8_t, 16> id{};
+  const uint64_t n = ++identifiers_;
+  for (size_t i = 0; i < 8; ++i) id[i] = static_cast<uint8_t>(n >> (8 * i));
+  id[8] = 0x4B;  // "Kel": not random, only unique in this run
+  id[9] = 0x65;
+  id[10] = 0x6C;
+  return id;
 }
 
 bool TKelScript::AtScriptEnd() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script/calculation.h"
+#include "script/input_actions.h"
 #include "script/label_log.h"
 #include "script/log_data.h"
 #include "script/reader.h"
@@ -64,8 +65,6 @@ class TKelScript {
   void ExecuteText(std::string_view text);
   // One tick.
   void Step(int32_t elapsed, bool processInput);
-  // A click at (x, y) in this tick, given to the wait it ends.
-  void ClickWait(int32_t x, int32_t y);
   void DrawFrame(bool interlace, bool drawOverlays);
   void ResetState();
   void ResetGame();
@@ -86,6 +85,54 @@ class TKelScript {
   void FreezeNextTick() {
     if (!InFastRunMode()) TimeFreeze = 2;
   }
+  // ---- Input actions and run modes (input_actions.cpp, run_modes.cpp) ----
+  // A click without position.
+  static constexpr int32_t kNoPosition = -65536;
+  // WaitChannel of a \wav on a channel that does not exist.
+  static constexpr uint8_t kNoChannel = 0xFF;
+  // The action of the last key binding (in the order of the 32 bindings of
+  // the settings) that fired in this tick's input, or none. A game whose
+  // settings bind nothing at all gets the left button as "click" and Enter
+  // and Space as "keyclick".
+  InputAction PollInput();
+  // A click at (x, y) (kNoPosition: none). A player's click ends the run
+  // mode; a click with a position goes to a system button first; then the
+  // wait decides what it does.
+  void Click(int32_t x, int32_t y, bool automatic);
+  // Whether each run mode may start now.
+  bool CanAuto() const;
+  bool CanSkip() const;
+  bool CanLogSkip();
+  bool CanSceneSkip() const;
+  // Run mode 5 (without loading) or 4, when a scene skip may start.
+  bool StartSceneSkip(bool withoutLoading);
+  // A scene return goes back to the caller frame of SceneReturnLabel.
+  bool CanSceneReturn() const;
+  bool ReturnToScene();
+  // Whether a quick save (a select save) exists, asking the save folder again
+  // on every 40th call or when forced ("QuickSaveMode" 1: always true).
+  bool CheckQuickSave(bool force);
+  bool CheckSelectSave(bool force);
+  // Whether the reader stands on a line read before (the read log holds a
+  // further offset for its label).
+  bool IsPositionRead();
+  // A reader line was entered: the read log and the skip of read text.
+  void LineEntered(const std::string& key, int32_t offset);
+  // What a click on a system button of this action does to its check: the
+  // action is carried out (a request, or a run mode toggled by the check).
+  enum class ButtonCheck : uint8_t { kKeep, kUncheck, kCheck };
+  ButtonCheck SystemButtonAction(std::string_view action, bool checked);
+  // The look a system button of this action shows now; false: leave it.
+  bool SystemButtonLook(std::string_view action, bool& locked, bool& checked);
+  bool Locked(int bit) const { return ((ActionLockMask >> bit) & 1u) != 0; }
+  // Whether a file of that name is in the save folder (installed by the
+  // shell; without it, none is).
+  std::function<bool(std::string_view file)> SaveFileExists;
+  // 16 bytes that differ on every call: from the source the shell installs
+  // (the machine's random numbers), else from a count kept here.
+  std::function<std::array<uint8_t, 16>()> IdentifierSource;
+  std::array<uint8_t, 16> NewIdentifier();
+
   // The pending system action, 0 while a movie plays.
   uint8_t ShellRequest() const { return WaitState == kWaitMovie ? 0 : Request; }
   // The reader is past the last command text and nothing waits.
@@ -171,6 +218,8 @@ class TKelScript {
   uint8_t Request = 0;
   // Called at every reset (the shell installs it).
   std::function<void()> OnReset;
+  // Called with the current label whenever a jump or a label line changes it.
+  std::function<void(const std::string& label)> OnLabel;
   int32_t ExtraTime = 0;
   int32_t DrawHold = 0;
   int32_t TimeFreeze = 0;
@@ -206,9 +255,12 @@ class TKelScript {
   uint8_t ViewLogOff = 0;
   std::array<std::string, 64> ViewFilters;
   std::array<std::string, 4> SaveTexts;
+  // The layout names of the load, save, menu and backlog screens.
   std::array<std::string, 5> ScreenLabels;
   // The dlg object's dialog (not touched by a reset).
   TKelTextDialog TextDialog;
+  // The game's version text (the configuration's information page).
+  std::string VersionText;
   bool FastMode = false;
   bool SceneSkipActive = false;
   int32_t AutoTimer = 0;
@@ -225,6 +277,14 @@ class TKelScript {
   bool WaitOver();
   void AdvanceMembers(int32_t dt);
   void SelectWaitCursor();
+  // Steps 4 and 5 of a tick: the player's input, then the run modes.
+  void ProcessInput();
+  void RunModeClicks();
+  void ApplyAction(InputAction action);
+  void ButtonWaitTimedOut();
+  void SetButtonResults(const std::string& name, int32_t number, std::string text);
+  // A click during a timed wait with a jump label (\time, \sndt).
+  void StopwatchClick(int32_t result);
 
   ScriptContext& context_;
   std::unique_ptr<TKelReader> reader_;
@@ -246,6 +306,14 @@ class TKelScript {
   // One word record per nesting of ExecuteLine, reused between commands.
   std::vector<std::unique_ptr<TWordBuf>> word_bufs_;
   int execute_depth_ = 0;
+  // The cached answers of CheckQuickSave and CheckSelectSave.
+  struct SaveCheck {
+    int calls = 0;
+    bool exists = false;
+  };
+  bool CheckSave(SaveCheck& check, std::string_view file, bool force);
+  SaveCheck quick_save_check_, select_save_check_;
+  uint64_t identifiers_ = 0;
 };
 
 }  // namespace kel

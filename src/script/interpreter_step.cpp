@@ -1,8 +1,10 @@
 // One tick of the interpreter and the drawing of its frame.
 #include <algorithm>
+#include <climits>
 
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/value.h"
 
 namespace kel {
 
@@ -12,22 +14,16 @@ constexpr int32_t kElapsedCap = 0x0FFFFFFF;
 
 void TKelScript::Step(int32_t elapsed, bool processInput) {
   Request = 0;
-  // The scene-skip picture, input, and the run modes' automatic clicks plug
-  // in here (steps 2 to 5); until they exist nothing clicks by itself.
+  // The scene-skip picture: shown from its start on the first tick of a
+  // scene skip without loading; the layers defer their changes meanwhile.
   if (RunMode == 5) {
-    SceneSkipActive = true;
+    if (!SceneSkipActive) scene_skip_->ShowFromStart();
     scene_skip_->Update(0xFFFF, elapsed);
+    SceneSkipActive = true;
   }
-  const bool fast = InFastRunMode();
-  FastMode = fast;
-  // Clicks end click waits and reach the message windows while the script
-  // waits for them (the other inputs, bindings and run modes are to come).
-  if (processInput && !SceneSkipActive && input_->LeftClicked())
-    ClickWait(input_->PointerX(), input_->PointerY());
-  if (WaitState == kWaitButton || WaitState == kWaitMovie) {
-    if (!SceneSkipActive) StopModes();
-  }
-  if (RunMode == 0) AutoTimer = 0;
+  FastMode = InFastRunMode();
+  if (processInput && !SceneSkipActive) ProcessInput();
+  RunModeClicks();
 
   // Timers.
   if (elapsed < 0) elapsed = 0;
@@ -43,12 +39,19 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
   }
   if (dt > 0) AdvanceMembers(dt);
 
+  // Auto mode: a page that has just filled waits its click time.
+  if (PrevWaitState == kWaitMessage && WaitState == kWaitPage) {
+    const int64_t grown =
+        int64_t{AutoTimer} + context_.storage.settings.active.AutoPlayClickTime;
+    AutoTimer = static_cast<int32_t>(std::clamp<int64_t>(grown, 0, INT32_MAX));
+  }
   AutoTimer = AutoTimer > dt ? AutoTimer - dt : 0;
   PrevWaitState = WaitState;
 
-  // The line loop.
-  const int budget = fast ? kFastModeLines : std::max<int32_t>(LinesPerTick, 1);
-  for (int i = 0; i < budget; ++i) {
+  // The line loop (the fast flag may have been set or cleared by this
+  // tick's clicks).
+  for (int i = 0;; ++i) {
+    if (FastMode ? i > kFastModeLines - 1 : i >= std::max<int32_t>(LinesPerTick, 1)) break;
     if (DrawHold > 0 || Request != 0) break;
     if (WaitState == kWaitNone) {
       std::string text;
@@ -68,27 +71,7 @@ void TKelScript::Step(int32_t elapsed, bool processInput) {
     }
     if (WaitState != kWaitNone || ErrorFlag()) break;
   }
-  if (fast) AutoTimer = 0;
-}
-
-void TKelScript::ClickWait(int32_t x, int32_t y) {
-  switch (WaitState) {
-    case kWaitClick:
-      SetResultClkInt(-1);
-      WaitTime = 0;
-      // The animation time the wait had left is handed on.
-      ExtraTime = std::max(0, WaitExtra);
-      break;
-    case kWaitMessage:
-    case kWaitPage:
-      objects_->HitTestAll(-1, x, y, GroupSet{1} << kMessageGroup);
-      break;
-    case kWaitMovie:
-      MovieWaitClick(x, y);
-      break;
-    default:
-      break;
-  }
+  if (FastMode) AutoTimer = 0;
 }
 
 // Whether the current wait is over; the message waits compute their new
@@ -97,10 +80,13 @@ bool TKelScript::WaitOver() {
   switch (WaitState) {
     case kWaitTime:
     case kWaitClick:
-    case kWaitButton:
       return WaitTime == 0;
+    case kWaitButton:
+      if (WaitTime != 0) return false;
+      ButtonWaitTimedOut();
+      return true;
     case kWaitStopwatch:
-      return TimeTarget >= Elapsed;
+      return Elapsed >= TimeTarget;
     case kWaitSoundPos:
       return !sound_->StreamPlaying(SoundChannel) ||
              sound_->StreamPositionMs(SoundChannel) >= SoundPosTarget;
@@ -109,7 +95,7 @@ bool TKelScript::WaitOver() {
       WaitState = objects_->MessageWaitState();
       return WaitState == kWaitNone;
     case kWaitSoundEnd:
-      return !sound_->StreamPlaying(WaitChannel);
+      return WaitChannel == kNoChannel || !sound_->StreamPlaying(WaitChannel);
     case kWaitMovie:
       if (movie_->IsPlaying()) return false;
       movie_->Stop();
@@ -117,6 +103,17 @@ bool TKelScript::WaitOver() {
     default:
       return true;
   }
+}
+
+void TKelScript::ButtonWaitTimedOut() {
+  SetButtonResults({}, 0, {});
+  if (FastMode) StopModes();
+}
+
+void TKelScript::SetButtonResults(const std::string& name, int32_t number, std::string text) {
+  WriteGlobal("ResultBtn", 0, MakeObjectValue(name));
+  WriteGlobal("ResultBtnInt", 0, MakeIntValue(number));
+  WriteGlobal("ResultBtnStr", 0, MakeStringValue(std::move(text)));
 }
 
 void TKelScript::AdvanceMembers(int32_t dt) {

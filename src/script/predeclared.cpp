@@ -68,6 +68,7 @@ void TKelScript::UpdateSelfFile() {
     if (file[i] == '\\' || file[i] == ':') cut = i + 1;
   WriteGlobal("SelfFileName", 0, MakeStringValue(file));
   WriteGlobal("SelfFilePath", 0, MakeStringValue(file.substr(0, cut)));
+  if (OnLabel) OnLabel(reader_->CurrentLabel());
 }
 
 }  // namespace kel

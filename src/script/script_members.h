@@ -88,8 +88,21 @@ class ScriptObjectManager {
   // How many times objects were freed so far: a command that frees objects
   // is not offered to the remaining scope slots.
   virtual uint64_t RemovalCount() const { return 0; }
-  // Updates the system buttons' locks and checks (every tick time passes).
+  // The system buttons (kind 18 with an action word as value text): their
+  // locks and checks brought up to date (every tick in which time passes),
+  // and a click at (x, y) given to the one it hits, which then acts (true
+  // when one took it).
   virtual void UpdateSystemButtons(TKelScript& script) { (void)script; }
+  virtual bool SystemButtonClick(TKelScript& script, int32_t x, int32_t y) {
+    (void)script, (void)x, (void)y;
+    return false;
+  }
+  // The value number and value text of the layer of the object named name;
+  // false when it has no layer.
+  virtual bool LayerValues(std::string_view name, int32_t& number, std::string& text) {
+    (void)name, (void)number, (void)text;
+    return false;
+  }
   // Whether every wait on the message windows is over: the new wait state
   // (6 a full page, 5 text still appearing, 0 none).
   virtual uint8_t MessageWaitState() { return 0; }
@@ -105,6 +118,9 @@ class ScriptLayer {
   virtual void Draw(int32_t outputMask) { (void)outputMask; }
   virtual bool HasMotion(std::string_view name) const { (void)name; return false; }
   virtual void SetMotionByName(std::string_view name, bool force) { (void)name, (void)force; }
+  // Motion 0 from its start, and the layer enabled (the scene-skip picture
+  // when a scene skip begins).
+  virtual void ShowFromStart() {}
   virtual void ApplyDeferred() {}
   // The layer's record of a saved game (kLayerRecordSize bytes).
   virtual void SaveState(RecordWriter& out) { WriteNeutralRecord(out, kLayerRecordSize); }
@@ -195,12 +211,19 @@ class ScriptMoviePlayer {
 };
 
 // The player's input as the interpreter reads it each tick (shared, not
-// owned): the pointer in screen coordinates and whether the left button was
-// clicked in this tick.
+// owned): the queries of the tick's input snapshot by input code (the low 9
+// bits select the input: 0-175 keys, 256-258 the mouse buttons, 261 and 262
+// the wheel; 0x1000 Ctrl, 0x2000 Alt and 0x4000 Shift the modifiers that
+// must be down with it), and the pointer in screen coordinates.
 class ScriptInput {
  public:
   virtual ~ScriptInput() = default;
-  virtual bool LeftClicked() { return false; }
+  // Went down in this tick.
+  virtual bool Pressed(int code) { (void)code; return false; }
+  // A mouse button went up near where it went down (other inputs: went up).
+  virtual bool Clicked(int code) { (void)code; return false; }
+  // Held long enough to repeat.
+  virtual bool Repeating(int code) { (void)code; return false; }
   virtual int32_t PointerX() { return -100000; }
   virtual int32_t PointerY() { return -100000; }
 };
@@ -216,6 +239,11 @@ class ScriptSound {
   virtual bool StreamPlaying(int channel) const { (void)channel; return false; }
   virtual int32_t StreamPositionMs(int channel) const { (void)channel; return 0; }
   virtual int StreamChannelCount() const { return 0; }
+  // A stream channel playing once holds a voice (volume group 1, or a
+  // message window's voice).
+  virtual bool VoicePlaying() const { return false; }
+  // Stream channel fades to volume over ms (to 0: it stops when silent).
+  virtual void FadeStream(int channel, int volume, int ms) { (void)channel, (void)volume, (void)ms; }
   // The effect channel records, then the stream channel records. Without a
   // sound system nothing is written or read.
   virtual void SaveState(RecordWriter& out) { (void)out; }

@@ -15,6 +15,7 @@
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
 #include "platform/movie/ffmpeg_movie.h"
+#include "platform/random_bytes.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
@@ -119,7 +120,10 @@ void GameSession::Listen() {
   // as readable text too.
   listening_ = true;
   context_->script.log.SetListener([this](const std::string& line) {
-    scriptError_ = true;
+    // A script error sets the flag before its lines are logged; other lines
+    // (a damaged font, a system screen the game has no layout for) are
+    // notices.
+    if (context_->script.log.Flag()) scriptError_ = true;
     err_ << text::Cp932ToUtf8(line) << "\n";
   });
 }
@@ -396,6 +400,20 @@ bool GameSession::Setup() {
   script_->SetInput(scriptInput_.get());
   script_->Backlog().SetSettings(&config);  // the speakers' voice groups
   script_->SaveClock = [] { return platform::LocalTimeDays(); };
+  // The save folder's files (quick and select saves), the machine's random
+  // identifiers, and the label a run may end at.
+  script_->SaveFileExists = [this](std::string_view file) {
+    const fs::path& folder = context_->storage.saveFolder;
+    return !folder.empty() && platform_.files->FindFile(folder, file).has_value();
+  };
+  script_->IdentifierSource = [] { return platform::RandomIdentifier(); };
+  if (!options_.untilLabel.empty()) {
+    const std::string wanted = text::LowerAscii(
+        options_.untilLabel.rfind("@@", 0) == 0 ? options_.untilLabel : "@@" + options_.untilLabel);
+    script_->OnLabel = [this, wanted](const std::string& label) {
+      if (text::LowerAscii(label) == wanted) labelReached_ = true;
+    };
+  }
   if (!script_->Init()) return false;
   scriptAdapter_ = std::make_unique<ScriptAdapter>(*script_);
   gameSaves_ = std::make_unique<ScriptGameSaves>(*script_);
@@ -470,6 +488,8 @@ void GameSession::WaitForNextTick() {
 int GameSession::Tick() {
   if (!system_ || !fatalKey_.empty()) return 0;
   inIdle_ = true;
+  // The sys object may have switched the interlace setting.
+  system_->settings().interlace = context_->storage.settings.active.Interlace == 1;
   const int state = system_->Tick();
   ticks_ = system_->ticks();
   inIdle_ = false;

@@ -101,6 +101,8 @@ class GameSession {
   TInput& input() { return *input_; }
   TDirectShowPlayer& movie() { return *movie_; }
   int64_t ticks() const;
+  // The script reached the label of --until-label.
+  bool labelReached() const { return labelReached_; }
   // The frame time of the configured frame-rate limit (headless pacing).
   int FrameTimeMs() const;
   // Microseconds from the start to the first frame of the game shown, and to
@@ -139,6 +141,7 @@ class GameSession {
   bool inIdle_ = false;
   bool windowClosed_ = false;
   bool listening_ = false;
+  bool labelReached_ = false;
 
   std::unique_ptr<platform::FileSystem> ownDisk_;  // when the platform gives none
   std::unique_ptr<EngineContext> context_;
@@ -165,7 +168,7 @@ class GameSession {
   std::unique_ptr<class EnginePictureHost> pictureHost_;
   std::unique_ptr<class EngineMessageHost> messageHost_;
   std::unique_ptr<class ObjectLayerFactory> layerFactory_;
-  std::unique_ptr<class ScriptInputAdapter> scriptInput_;  // the clicks the interpreter reads
+  std::unique_ptr<class ScriptInputAdapter> scriptInput_;  // the input the interpreter reads
   // The compositor, camera and cursor layers (served by pictureHost_).
   std::unique_ptr<SceneMembers> scene_;
   std::unique_ptr<TDirectShowPlayer> movie_;    // the interpreter's movie player plays through it

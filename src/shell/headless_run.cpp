@@ -92,7 +92,7 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
         status = 2;
         break;
       }
-      if (!open || session.failed() || state == kStateExit) break;
+      if (!open || session.failed() || state == kStateExit || session.labelReached()) break;
       if (options.frames < 0) {
         // Without a tick count the run ends with the script, or on the
         // error screen once it has been shown.

@@ -32,6 +32,7 @@ struct HeadlessMachine {
     p.input = &input;
     p.dialogs = &dialogs;
     p.audio = &audio;
+    p.pad = &input.Pad();
     p.files = &disk;
     return p;
   }

@@ -5,8 +5,11 @@
 #include "shell/input.h"
 #include "shell/message_table.h"
 #include "shell/shell_dialogs.h"
+#include "text/cp932.h"
 
 namespace kel {
+
+using text::operator""_sj;
 
 namespace {
 constexpr std::string_view kQuickSaveFile = "QuickSaveData.svd";
@@ -227,7 +230,9 @@ void TKelSystem::ScreenTick(int elapsed) {
   const int state = state_;
   SystemScreen* screen = ScreenOf(state);
   if (!screen) {
-    // The screen is not there (yet): straight back to play.
+    // A screen the game has no layout for cannot be built nor closed: it is
+    // said in the log and the game plays on.
+    LogMissingScreen(state);
     BackToPlay(false);
     Present(true);
     return;
@@ -339,9 +344,37 @@ void TKelSystem::ActOnMenuResult(int result) {
   }
 }
 
+void TKelSystem::LogMissingScreen(int state) {
+  static const std::string kNoLayout = "システム画面のレイアウトがありません："_sj;
+  static const std::string kNoScreen = "システム画面がありません："_sj;
+  std::string line;
+  switch (state) {
+    case kStateMenu:
+      line = kNoLayout + "System\\Menu\\Layout.dat";
+      break;
+    case kStateBacklog:
+      line = kNoLayout + "System\\Log\\Layout.dat";
+      break;
+    case kStateSaveScreen:
+      line = kNoLayout + "System\\FileSelect\\SaveLayout.dat";
+      break;
+    case kStateLoadScreen:
+      line = kNoLayout + "System\\FileSelect\\LoadLayout.dat";
+      break;
+    case kStateConfig:
+      line = kNoScreen + "コンフィグ設定"_sj;
+      break;
+    default:
+      line = kNoScreen + "Text Editor";
+      break;
+  }
+  if (parts_.log) parts_.log->WriteLine(line);
+}
+
 void TKelSystem::ModalTick(ModalScreen* screen) {
   if (parts_.input) parts_.input->SetCursorHideTime(0);
   parts_.script->StopModes();
+  if (!screen) LogMissingScreen(state_);
   if (screen) {
     const int page = parameter_;
     Present(true);
@@ -405,8 +438,7 @@ void TKelSystem::SelectLoad() {
 }
 
 void TKelSystem::SceneReturn() {
-  if (!parts_.saves || !parts_.saves->CanSceneReturn()) return;
-  parts_.saves->SceneReturn();
+  if (!parts_.script->ReturnToScene()) return;
   BackToPlay(true);
   parts_.script->SetPendingCursorMotion("*OnSceneReturn");
 }

@@ -140,6 +140,7 @@ class TKelSystem {
   SystemScreen* ScreenOf(int state) const;
   bool Active() const;
   void Fatal(std::string_view key);
+  void LogMissingScreen(int state);
 
   FrameClock clock_;
   SystemParts parts_;

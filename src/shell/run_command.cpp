@@ -60,6 +60,8 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
   run->add_flag("--loose-scripts", o->run.looseScripts,
                 "development: .s files are read as loose files too, and a game folder "
                 "without packs or mount.dat starts");
+  run->add_option("--until-label", o->run.untilLabel,
+                  "end the run in the tick the script reaches LABEL (\"@@\" may be left out)");
   run->add_option("--save-dir", o->run.saveDir,
                   "the save folder (default: SaveData in the game folder)");
   run->add_flag("--stats", o->run.stats,

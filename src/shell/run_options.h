@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -26,6 +27,7 @@ struct RunOptions {
   std::filesystem::path dumpAudio;  // headless: the whole sound output as WAV
   bool stats = false;               // a line of figures on standard error at the end
   bool noPlugins = false;           // the game's plug-ins (DLL folder) are not loaded
+  std::string untilLabel;           // the run ends in the tick the script reaches this label
 };
 
 // Without a tick count a headless run stops after this many ticks even when

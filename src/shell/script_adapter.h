@@ -6,11 +6,13 @@
 
 namespace kel {
 
-// The player's clicks as the interpreter reads them, over the shell's input.
+// The player's input as the interpreter reads it, over the shell's input.
 class ScriptInputAdapter final : public ScriptInput {
  public:
   explicit ScriptInputAdapter(TInput& input) : input_(input) {}
-  bool LeftClicked() override { return input_.Clicked(kInputLeft); }
+  bool Pressed(int code) override { return input_.Pressed(code); }
+  bool Clicked(int code) override { return input_.Clicked(code); }
+  bool Repeating(int code) override { return input_.Repeating(code); }
   int32_t PointerX() override { return input_.MouseX(); }
   int32_t PointerY() override { return input_.MouseY(); }
 
@@ -35,14 +37,32 @@ class ScriptAdapter : public ShellScript {
   void HoldClock() override {
     if (!FastMode()) s_.TimeFreeze = 2;
   }
-  // Key bindings fire through the input actions, which do not exist yet.
-  bool BindingFired() override { return false; }
+  // A key binding of the settings fired in this tick's input.
+  bool BindingFired() override { return s_.PollInput() != InputAction::kNone; }
+  bool ReturnToScene() override { return s_.ReturnToScene(); }
   void SetPendingCursorMotion(std::string_view motion) override {
     s_.PendingCursorMotion = std::string(motion);
   }
+  // The menu's run modes, when the script allows them now.
   void StartRunMode(int mode) override {
-    s_.RunMode = static_cast<uint8_t>(mode);
-    s_.FastMode = mode >= 2 && mode <= 5;
+    switch (mode) {
+      case 1:
+        if (s_.CanAuto()) s_.RunMode = 1;
+        break;
+      case 2:
+        if (s_.CanSkip()) s_.RunMode = 2;
+        break;
+      case 3:
+        if (s_.CanLogSkip()) s_.RunMode = 3;
+        break;
+      case 4:
+      case 5:
+        s_.StartSceneSkip(mode == 5);
+        break;
+      default:
+        break;
+    }
+    s_.FastMode = s_.InFastRunMode();
   }
 
   TKelScript& script() { return s_; }

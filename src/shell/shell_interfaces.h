@@ -37,6 +37,9 @@ class ShellScript {
   // Starts run mode 1 to 5 when the script still allows it (the menu's
   // auto, skip and scene-skip choices).
   virtual void StartRunMode(int mode) = 0;
+  // Back to the caller of the scene the script named, when it may; false
+  // when it may not.
+  virtual bool ReturnToScene() { return false; }
 };
 
 // Something drawn over the finished frame (the script-error screen).
@@ -65,8 +68,6 @@ class GameSaves {
   virtual bool Save(std::string_view file) = 0;
   virtual bool Load(std::string_view file) = 0;
   virtual void Remove(std::string_view file) = 0;
-  virtual bool CanSceneReturn() = 0;
-  virtual void SceneReturn() = 0;
 };
 
 // A system screen that runs in its own state (menu, backlog, save, load).

@@ -79,7 +79,7 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
         status = 2;
         break;
       }
-      if (session.failed() || state == kStateExit) break;
+      if (session.failed() || state == kStateExit || session.labelReached()) break;
       session.WaitForNextTick();
     }
     outputs.EndTicks();

@@ -218,8 +218,9 @@ TEST(ObjectsRun, MessagesOfEachCommandSet) {
         "[ERROR]:オブジェクトのスワップに失敗しました:1/a", "[位置]:Startup.s @@top(3行,9桁)"}},
       {"undefined",
        "\\gvar,img,bg(2)\n\\scp,sys,bg(1),math,tcp,NULL\n\\zz,1\n",
-       {"[ERROR]:未定義の命令：\\zz,1", "[ERROR]:未定義の命令：\\zz,1",
-        "[ERROR]:未定義の命令：\\zz,1", "[位置]:Startup.s @@top(4行,5桁)"}},
+       {"[ERROR]:未定義の命令です：(sys)/\\zz", "[ERROR]:未定義の命令：\\zz,1",
+        "[ERROR]:未定義の命令：\\zz,1", "[ERROR]:未定義の命令：\\zz,1",
+        "[位置]:Startup.s @@top(4行,5桁)"}},
   };
   for (const Case& c : cases) {
     TempDir game;

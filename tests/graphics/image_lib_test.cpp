@@ -22,21 +22,7 @@ std::string Png(int w, int h) {
 // An animation of motions named as given; each draws image 0 (w x h) and
 // "*OnMouse"-style motions are told apart by their depth (the motion index).
 std::string Motions(std::vector<std::string> names, int w = 40, int h = 20, bool hit = true) {
-  FixAnim f;
-  for (size_t i = 0; i < names.size(); ++i) {
-    FixKey draw = test::DrawKey(0, w, h);
-    draw.depth = static_cast<int16_t>(i);
-    std::vector<test::FixLayer> layers = {{"p", {FixKey{}}}, {"d", {draw}}};
-    if (hit) {
-      FixKey area;
-      area.draw = 5;
-      area.dst = {0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
-      layers.push_back({"h", {area}});
-    }
-    f.motions.push_back({names[i], layers});
-  }
-  f.images = {{"ImgDat0", 3, Png(w, h)}};
-  return test::WriteAbmp10Fixture(f);
+  return test::NamedMotionsFixture(names, w, h, hit, Png(w, h));
 }
 
 // A layer whose clock runs for 9 s (in motion 1 "n" when first is set).

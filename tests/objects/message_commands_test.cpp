@@ -13,6 +13,7 @@
 #include "objects/object_kinds.h"
 #include "storage/record_io.h"
 #include "objects/objects_fixture.h"
+#include "objects/window_fixture.h"
 #include "script/log_data.h"
 
 namespace kel {
@@ -20,27 +21,7 @@ namespace {
 
 std::string Sj(const char* utf8) { return text::Utf8ToCp932(utf8); }
 
-class FakeMessageHost : public MessageHost {
- public:
-  FakeMessageHost() { test::UseCodedFonts(fonts, 24); }
-  TFontSlots& Fonts() override { return fonts; }
-  TKelLogData* Backlog() override { return log; }
-  int MessageSpeed() const override { return speed; }
-  void StartVoice(int channel, const std::string& file, const std::string& speaker, bool play,
-                  int volume, int silence, int start) override {
-    voices.push_back({channel, file, speaker, play, volume, silence, start});
-  }
-  struct Voice {
-    int channel;
-    std::string file, speaker;
-    bool play;
-    int volume, silence, start;
-  };
-  TFontSlots fonts;
-  TKelLogData* log = nullptr;
-  int speed = 0;
-  std::vector<Voice> voices;
-};
+using test::FakeMessageHost;
 
 class MessageCommandsTest : public ::testing::Test {
  protected:
@@ -185,14 +166,15 @@ TEST_F(MessageCommandsTest, TheMessageWaitStateFollowsTheWindows) {
   s_->RunAll({"\\ts,240,48", "\\t,[n][n][n]x"});
   Win().Update(10000);
   EXPECT_EQ(s_->objects->MessageWaitState(), 6) << "a full page";
-  EXPECT_TRUE(Win().HitTest(-1, 0, 0));
+  int32_t x = 0, y = 0;
+  EXPECT_TRUE(Win().HitTest(-1, x, y));
   Win().Update(10000);
   EXPECT_EQ(s_->objects->MessageWaitState(), 0);
 }
 
 struct FakeInput : ScriptInput {
   bool click = false;
-  bool LeftClicked() override { return std::exchange(click, false); }
+  bool Clicked(int code) override { return code == 256 && std::exchange(click, false); }
   int32_t PointerX() override { return 5; }
   int32_t PointerY() override { return 6; }
 };

@@ -197,7 +197,7 @@ TEST(ObjectManager, AnObjectDeletedDuringAHitTestIsNotHandedOut) {
   struct DeletingLayer : FakeLayer {
     using FakeLayer::FakeLayer;
     TKelObjectManager* m = nullptr;
-    bool HitTest(int32_t, int32_t, int32_t) override { return m->Delete("a,0") == 0; }
+    bool HitTest(int32_t, int32_t&, int32_t&) override { return m->Delete("a,0") == 0; }
   };
   auto b = std::make_unique<TKelObjectDataButton>("c,0", std::make_unique<DeletingLayer>(9));
   static_cast<DeletingLayer*>(b->Layer.get())->m = &m;

@@ -38,7 +38,7 @@ class FakeLayer : public ObjectLayer {
   float Depth() const override { return depth; }
   void Draw(int32_t, int32_t x, int32_t y) override { draws.emplace_back(x, y); }
   void MouseMove(int32_t, int32_t, int32_t) override { ++moves; }
-  bool HitTest(int32_t, int32_t, int32_t) override { return hits; }
+  bool HitTest(int32_t, int32_t&, int32_t&) override { return hits; }
   void ApplyDeferred() override { ++applied; }
   void RecordDeferred() override {}
 

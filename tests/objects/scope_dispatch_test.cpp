@@ -53,7 +53,7 @@ TEST(SystemObjects, ChannelCountsComeFromTheSoundChannels) {
 
 TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
   const std::string u = "未定義の命令：";
-  const std::string n = "未実装の命令：";  // known to the kind, not built yet
+  const std::string sys = "未定義の命令です：(sys)/";  // sys says so itself first
   struct Case {
     const char* scope;
     const char* command;
@@ -61,11 +61,11 @@ TEST(ScopeDispatch, UndefinedCommandsAndEmptyScopes) {
   } cases[] = {
       {"", "\\nonsense", {}},                                 // empty scope: ignored silently
       {"\\scp", "\\nonsense", {}},                            // "sys" names no object
-      {"\\scp,sys", "\\p,1", {n + "\\p,1", "[位置]:EOF"}},    // commands of sys come later
-      {"\\scp,sys", "\\pp,1", {u + "\\pp,1", "[位置]:EOF"}},  // a typo stays undefined
+      {"\\scp,sys", "\\p,1", {}},                              // a command of sys
+      {"\\scp,sys", "\\pp,1", {sys + "\\pp", u + "\\pp,1", "[位置]:EOF"}},  // a typo
       {"\\scp,sys,dat,snd[3],img",
        "\\i",
-       {u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd and img know \i
+       {sys + "\\i", u + "\\i", u + "\\i", "[位置]:EOF"}},  // snd and img know \i
       {"\\scp,tcp", "\\anything,1,2", {}},     // tcp accepts every command
       {"\\scp,tcp,math", "\\xyz", {u + "\\xyz", "[位置]:EOF"}},
       {"\\scp,ext", "\\i", {}},

@@ -185,7 +185,7 @@ TEST(Step, BudgetOfCommandTextsPerTick) {
     int expected;
   } cases[] = {
       {0, 256, 256}, {1, 256, 256}, {0, 10, 10}, {0, 0, 1},
-      {0, -5, 1},    {2, 256, 2049}, {3, 1, 2049}, {5, 256, 2049},
+      {0, -5, 1},    {2, 256, 2049}, {4, 1, 2049}, {5, 256, 2049},
   };
   // Empty lines are command texts too: each costs one pass (the empty line
   // the jump made current is passed over by the first read).
@@ -195,6 +195,7 @@ TEST(Step, BudgetOfCommandTextsPerTick) {
     run.script.Init();
     run.script.StartGame("Startup.s");
     const int32_t start = run.script.Reader().CurrentLine();
+    run.script.ActionLockMask = 0;  // the modes are not locked
     run.script.RunMode = c.runMode;
     run.script.LinesPerTick = c.linesPerTick;
     run.script.Step(25, true);

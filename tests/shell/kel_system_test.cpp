@@ -102,8 +102,6 @@ class FakeSaves : public GameSaves {
     return true;
   }
   void Remove(std::string_view) override {}
-  bool CanSceneReturn() override { return false; }
-  void SceneReturn() override {}
 };
 
 class SystemTest : public testing::Test {

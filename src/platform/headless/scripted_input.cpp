@@ -118,6 +118,28 @@ bool ParseScriptedInput(std::string_view text, const std::function<int(int)>& sc
         e.kind = InputEvent::Kind::kKeyUp;
         add(word == "key" ? tick + 1 : tick, e, vk);
       }
+    } else if (word == "pad" || word == "paddown" || word == "padup") {
+      int n = 0;
+      if (!need(3) || !ParseInt(w[2], n) || n < 1 || n > 16)
+        return fail("usage: TICK " + std::string(word) + " N (a pad button 1 to 16)");
+      ScriptedEvent p;
+      p.pad = ScriptedEvent::Pad::kButton;
+      p.padButton = n - 1;
+      if (word != "padup") {
+        p.padDown = true;
+        byTick[tick].push_back(p);
+      }
+      if (word != "paddown") {
+        p.padDown = false;
+        byTick[word == "pad" ? tick + 1 : tick].push_back(p);
+      }
+    } else if (word == "stick") {
+      ScriptedEvent p;
+      p.pad = ScriptedEvent::Pad::kStick;
+      if (!need(4) || !ParseInt(w[2], p.stickX) || !ParseInt(w[3], p.stickY) ||
+          p.stickX < -32768 || p.stickX > 32767 || p.stickY < -32768 || p.stickY > 32767)
+        return fail("usage: TICK stick X Y (each -32768 to 32767)");
+      byTick[tick].push_back(p);
     } else if (word == "focus") {
       if (!need(3) || (w[2] != "on" && w[2] != "off")) return fail("usage: TICK focus on|off");
       e.kind = w[2] == "on" ? InputEvent::Kind::kFocusGained : InputEvent::Kind::kFocusLost;
@@ -128,7 +150,8 @@ bool ParseScriptedInput(std::string_view text, const std::function<int(int)>& sc
       add(tick, e);
     } else {
       return fail("unknown event '" + std::string(word) +
-                  "' (move, click, down, up, wheel, key, keydown, keyup, focus, close)");
+                  "' (move, click, down, up, wheel, key, keydown, keyup, pad, paddown, padup, stick, "
+                  "focus, close)");
     }
     if (end == text.size()) break;
   }
@@ -138,7 +161,24 @@ bool ParseScriptedInput(std::string_view text, const std::function<int(int)>& sc
 void ScriptedInput::BeginTick(int tick) {
   auto it = byTick_.find(tick);
   if (it == byTick_.end()) return;
-  for (const ScriptedEvent& s : it->second) Push(s.event);
+  for (const ScriptedEvent& s : it->second) {
+    if (s.pad != ScriptedEvent::Pad::kNone)
+      ApplyPad(s);
+    else
+      Push(s.event);
+  }
+}
+
+void ScriptedInput::ApplyPad(const ScriptedEvent& e) {
+  GamePadState& state = pad_.state_;
+  if (e.pad == ScriptedEvent::Pad::kStick) {
+    state.x = e.stickX;
+    state.y = e.stickY;
+    return;
+  }
+  const uint16_t bit = static_cast<uint16_t>(1u << e.padButton);
+  state.buttons = e.padDown ? static_cast<uint16_t>(state.buttons | bit)
+                            : static_cast<uint16_t>(state.buttons & ~bit);
 }
 
 void ScriptedInput::Push(const InputEvent& e) {

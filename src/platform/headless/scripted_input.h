@@ -17,6 +17,15 @@
 //   T keyup VK
 //   T focus on|off         the window gains or loses the input focus
 //   T close                the player closes the window
+//   T pad N                game pad button N (1-16) down at T, up at T+1
+//   T paddown N            pad button N down (held until its padup)
+//   T padup N
+//   T stick X Y            the pad's stick at X, Y (-32768..32767) from T on
+//
+// A held key or button repeats after 750 ms (keydown, then keyup later).
+// Modifiers are keys like any other: "T keydown 16" holds Shift. The pad
+// acts only in games that use it (UseGamePad=1 in GameData\System\config.txt),
+// through its assignments in config_pad.txt, as a pad in a window does.
 //
 // The engine ignores input for 500 ms after every reset, the start of a game
 // included: at the default 25 ms per tick, events before tick 21 are lost.
@@ -29,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/game_pad.h"
 #include "platform/input_source.h"
 
 namespace kel::platform {
@@ -36,6 +46,11 @@ namespace kel::platform {
 struct ScriptedEvent {
   InputEvent event;
   int vk = 0;  // the code the line gave for key events
+  // Pad events change the pad's state instead of the window's.
+  enum class Pad : uint8_t { kNone, kButton, kStick } pad = Pad::kNone;
+  int padButton = 0;  // 0-15
+  bool padDown = false;
+  int stickX = 0, stickY = 0;
 };
 
 // Parses a script. scancodeOf turns a VK into the key's scancode (0 when no
@@ -64,14 +79,29 @@ class ScriptedInput : public InputSource {
   void SetSystemButtons(uint32_t buttons) { buttons_ = buttons; }
   int lastTick() const { return byTick_.empty() ? 0 : byTick_.rbegin()->first; }
 
+  // The scripted game pad (always connected).
+  GamePad& Pad() { return pad_; }
+
  private:
+  class ScriptedPad final : public GamePad {
+   public:
+    bool Poll(GamePadState& state) override {
+      state = state_;
+      return true;
+    }
+    void SetDeadZone(int) override {}
+    GamePadState state_;
+  };
+
   void Apply(const InputEvent& e);
+  void ApplyPad(const ScriptedEvent& e);
 
   std::map<int, std::vector<ScriptedEvent>> byTick_;
   std::vector<InputEvent> pending_;
   std::bitset<kScancodeCount> keys_;
   uint32_t buttons_ = 0;
   bool focused_ = true;
+  ScriptedPad pad_;
 };
 
 }  // namespace kel::platform
