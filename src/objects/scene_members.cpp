@@ -14,7 +14,8 @@ SceneMembers::SceneMembers(PictureHost& host, TCamera::Random random)
     : graphic_(host),
       camera_(std::move(random)),
       cursor_(graphic_.Renderer(), host),
-      sysCursor_(graphic_.Renderer(), host) {}
+      sysCursor_(graphic_.Renderer(), host),
+      sceneSkip_(graphic_.Renderer(), host) {}
 
 void SceneMembers::InstallInto(TKelScript& script, PointerPosition pointer,
                                const MoviePicture* movie) {
@@ -22,6 +23,8 @@ void SceneMembers::InstallInto(TKelScript& script, PointerPosition pointer,
   script.SetCamera(std::make_unique<SceneCamera>(camera_));
   script.SetCursorLayers(std::make_unique<SceneLayer>(cursor_, pointer),
                          std::make_unique<SceneLayer>(sysCursor_, pointer));
+  sceneSkip_.LoadImage("System\\SceneSkip\\SceneSkip.b", "", false);
+  script.SetSceneSkipLayer(std::make_unique<SceneLayer>(sceneSkip_, PointerPosition{}));
 }
 
 void SceneMembers::AddTo(ObjectEnvironment& env) {

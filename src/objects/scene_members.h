@@ -77,6 +77,10 @@ class SceneLayer final : public ScriptLayer {
   void SetMotionByName(std::string_view name, bool force) override {
     layer_.SetMotionByName(name, force);
   }
+  void ShowFromStart() override {
+    layer_.SetMotion(0, true);
+    layer_.Enable();
+  }
   void ApplyDeferred() override { layer_.ApplyDeferred(); }
   // The layer's record in a saved game.
   void SaveState(RecordWriter& out) override { layer_.SaveState(out); }
@@ -100,9 +104,11 @@ class SceneMembers {
   TImageLib& Cursor() { return cursor_; }
   TImageLib& SysCursor() { return sysCursor_; }
 
-  // The interpreter's compositor, camera and cursor layers become views of
-  // these (the cursors follow pointer, which may be empty; the compositor
-  // shows movie's pictures while one plays, when given).
+  // The interpreter's compositor, camera, cursor layers and scene-skip
+  // picture become views of these (the cursors follow pointer, which may be
+  // empty; the compositor shows movie's pictures while one plays, when
+  // given). The scene-skip picture "System\SceneSkip\SceneSkip.b" is loaded
+  // here; a game without one shows nothing while it skips scenes.
   void InstallInto(TKelScript& script, PointerPosition pointer,
                    const MoviePicture* movie = nullptr);
   // The effect, camera and cursor objects are made with these.
@@ -111,7 +117,7 @@ class SceneMembers {
  private:
   TKelGraphic graphic_;
   TCamera camera_;
-  TImageLib cursor_, sysCursor_;
+  TImageLib cursor_, sysCursor_, sceneSkip_;
 };
 
 }  // namespace kel

@@ -71,6 +71,10 @@ TEST(ScriptedInput, BadLinesNameTheirLine) {
       {"3 key 99999999999", "line 1: usage: TICK key VK"},
       {"3 wheel 0", "line 1: usage: TICK wheel N (N not 0)"},
       {"3 focus maybe", "line 1: usage: TICK focus on|off"},
+      {"3 pad 0", "line 1: usage: TICK pad N (a pad button 1 to 16)"},
+      {"3 paddown 17", "line 1: usage: TICK paddown N (a pad button 1 to 16)"},
+      {"3 stick 1", "line 1: usage: TICK stick X Y (each -32768 to 32767)"},
+      {"3 stick 0 32768", "line 1: usage: TICK stick X Y (each -32768 to 32767)"},
   };
   for (const Case& c : cases) {
     std::map<int, std::vector<ScriptedEvent>> t;
@@ -102,6 +106,27 @@ TEST(ScriptedInput, StateFollowsTheDeliveredEvents) {
   in.KeyboardState(keys);
   EXPECT_FALSE(keys.any());
   EXPECT_TRUE(in.Focused());
+}
+
+TEST(ScriptedInput, PadLinesDriveThePadNotTheWindow) {
+  ScriptedInput in(Parse("2 pad 1\n2 stick -32768 100\n3 paddown 16\n5 padup 16\n"));
+  GamePadState s;
+  std::vector<InputEvent> out;
+  const struct {
+    int tick;
+    uint16_t buttons;
+    int x;
+  } ticks[] = {{1, 0, 0}, {2, 0x0001, -32768}, {3, 0x8000, -32768}, {4, 0x8000, -32768},
+               {5, 0, -32768}};
+  for (const auto& t : ticks) {
+    in.BeginTick(t.tick);
+    ASSERT_TRUE(in.Pad().Poll(s));
+    EXPECT_EQ(s.buttons, t.buttons) << t.tick;
+    EXPECT_EQ(s.x, t.x) << t.tick;
+  }
+  EXPECT_EQ(s.y, 100);
+  in.PollEvents(out);
+  EXPECT_TRUE(out.empty()) << "the window sees nothing of the pad";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/display_pack.h"
 #include "shell/input.h"
 #include "shell/shell_dialogs.h"
+#include "text/cp932.h"
 
 namespace kel {
 namespace {
@@ -315,14 +316,30 @@ TEST_F(SystemTest, TheCloseQuestionHasThreeAnswers) {
   EXPECT_EQ(answers_.transcript().size(), 3u);
 }
 
-TEST_F(SystemTest, ScreensThatAreNotBuiltGoStraightBackToPlay) {
-  for (int request : {kRequestMenu, kRequestBacklog, kRequestSave, kRequestLoad, kRequestTextEditor,
-                      kRequestConfig}) {
+TEST_F(SystemTest, ScreensThatAreNotThereGoStraightBackToPlayWithALoggedLine) {
+  const struct {
+    int request;
+    const char* line;
+  } cases[] = {
+      {kRequestMenu, "System\\Menu\\Layout.dat"},
+      {kRequestBacklog, "System\\Log\\Layout.dat"},
+      {kRequestSave, "System\\FileSelect\\SaveLayout.dat"},
+      {kRequestLoad, "System\\FileSelect\\LoadLayout.dat"},
+      {kRequestTextEditor, "Text Editor"},
+      {kRequestConfig, "コンフィグ設定"},
+  };
+  for (const auto& c : cases) {
     TKelSystem& s = Start();
-    script_.requests = {request};
+    log_.Clear();
+    script_.requests = {c.request};
     Tick();
-    EXPECT_NE(s.state(), kStatePlay) << request;
-    EXPECT_EQ(Tick(), kStatePlay) << request;
+    EXPECT_NE(s.state(), kStatePlay) << c.request;
+    EXPECT_EQ(Tick(), kStatePlay) << c.request;
+    ASSERT_EQ(log_.Lines().size(), 1u) << c.request;
+    const std::string line = text::Cp932ToUtf8(log_.Lines()[0]);
+    EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    EXPECT_FALSE(log_.Flag()) << "no script error";
+    EXPECT_EQ(Tick(), kStatePlay) << "and play goes on";
   }
 }
 
