@@ -204,6 +204,27 @@ std::vector<uint32_t> Wipe() {
   return px;
 }
 
+// The choice buttons' sheet: the panel as it rests (top half) and lit under
+// the pointer (bottom half), 280 x 56 each, rounded, half transparent.
+std::vector<uint32_t> ChoiceSheet() {
+  constexpr int W = 280, H = 56;
+  std::vector<uint32_t> px(static_cast<size_t>(W) * H * 2);
+  for (int half = 0; half < 2; ++half)
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const float fx = x + 0.5f, fy = y + 0.5f;
+        const float d = Box(fx, fy, 2, 2, W - 2, H - 2, 14);
+        const float body = Cover(d), rim = Cover(std::abs(d + 2) - 1.2f);
+        const Colour fill = half == 0 ? Lerp({0.10f, 0.12f, 0.30f}, {0.18f, 0.20f, 0.42f}, fy / H)
+                                      : Lerp({0.55f, 0.38f, 0.12f}, {0.85f, 0.60f, 0.22f}, fy / H);
+        const Colour edge = half == 0 ? Colour{0.75f, 0.80f, 1.0f} : Colour{1.0f, 0.95f, 0.75f};
+        const Colour c = Lerp(fill, edge, rim);
+        const float alpha = std::max(body * (half == 0 ? 0.72f : 0.88f), rim);
+        px[static_cast<size_t>(half * H + y) * W + x] = alpha > 0 ? Pack(c, alpha) : 0;
+      }
+  return px;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +237,7 @@ int main(int argc, char** argv) {
   Write(out / "chara" / "girl.png", 240, 400, Girl());
   Write(sheets / "sparkle_sheet.png", 4 * 48, 48, SparkleSheet());
   Write(out / "bg" / "night.png", 1200, 600, Night());
+  Write(sheets / "choice_sheet.png", 280, 112, ChoiceSheet());
   std::vector<uint32_t> grey(256);
   for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
   std::filesystem::create_directories(out / "rule");

@@ -1,5 +1,7 @@
 #include "tools/new_game.h"
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/disk_file_system.h"
@@ -98,6 +100,19 @@ std::string GameDat(const std::string& title) {
       "MulVOICEVolume=256",
       "MulSEVolume=256",
   };
+  // The player's keys: an input code and an action each. The left button,
+  // Enter, Space and the wheel turned down go on; Ctrl held skips; A and S
+  // start auto mode and skip; the right button and Esc call the menu, the
+  // wheel turned up the backlog, F5 and F9 quick save and quick load (each
+  // action once the script unlocks it with the system object's "lk").
+  const std::pair<int, const char*> keys[] = {
+      {256, "click"},    {13, "keyclick"},  {32, "keyclick"}, {262, "keyclick"},
+      {0x8000 | 17, "skipclick"}, {65, "auto"}, {83, "skip"},  {257, "menu"},
+      {27, "menu"},      {261, "log"},      {116, "quicksave"}, {120, "quickload"},
+  };
+  for (size_t i = 0; i < std::size(keys); ++i)
+    l.push_back("key[" + std::to_string(i) + "]=" + std::to_string(keys[i].first) + "," +
+                keys[i].second);
   return Lines(l);
 }
 

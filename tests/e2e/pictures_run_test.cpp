@@ -265,16 +265,17 @@ TEST(PicturesRun, TheDemoShowsItsSceneAndEnds) {
   TempDir dir;
   const fs::path early = dir.path() / "early.png", late = dir.path() / "late.png";
   RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--save-dir", (dir.path() / "s").string(),
-                        "--dump-frame", "200:" + early.string(), "--dump-frame", "1000:" + late.string(),
-                        "--frames", "1001", demo.string()});
+                        "--dump-frame", "200:" + early.string(), "--dump-frame", "1400:" + late.string(),
+                        "--frames", "1401", demo.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string a = ReadFileBytes(early), b = ReadFileBytes(late);
   const DecodedImage scene = DecodePng({reinterpret_cast<const uint8_t*>(a.data()), a.size()});
   const DecodedImage after = DecodePng({reinterpret_cast<const uint8_t*>(b.data()), b.size()});
   ASSERT_TRUE(scene.ok() && after.ok());
   // At 5 s the sky, the girl and the sparkle are on screen; after the scene
-  // (its talk goes on by itself when nobody clicks, then the night, the
-  // evening again and the fade to black: 25 s) everything is black.
+  // (when nobody plays, its talk goes on in auto mode and the choice goes
+  // to the stars after 8 s: then the night, the evening again and the fade
+  // to black, 34 s in all) everything is black.
   int lit = 0;
   for (uint32_t p : scene.pixels) lit += (p & 0xFFFFFF) != 0;
   EXPECT_GT(lit, 800 * 600 * 9 / 10);

@@ -221,5 +221,40 @@ TEST_F(PlayRun, TheRunEndsInTheTickTheScriptReachesTheLabel) {
   EXPECT_EQ(Var("n"), "2");
 }
 
+TEST(PlayDemo, TheChoiceBranchesTheStory) {
+  const std::filesystem::path demo = std::filesystem::path(KEL_BINARY).parent_path() / "demo";
+  if (!std::filesystem::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
+  TempDir dir;
+  const auto vars = dir.path() / "vars.txt";
+  auto run = [&](const std::string& input, const char* label) {
+    std::vector<std::string> args = {"run", "--headless", "--tick-ms", "25", "--save-dir",
+                                     (dir.path() / "s").string(), "--dump-vars", vars.string(),
+                                     "--until-label", label};
+    if (!input.empty()) {
+      dir.Write("input.txt", input);
+      args.insert(args.end(), {"--input", (dir.path() / "input.txt").string()});
+    }
+    args.push_back(demo.string());
+    return RunKel(args);
+  };
+  auto var = [&](const std::string& name) {
+    auto lines = LinesStartingWith(ReadFileBytes(vars), Sj("g:" + name + "[0]="));
+    return lines.empty() ? std::string("(none)") : lines[0].substr(name.size() + 6);
+  };
+  // Nobody plays: the choice times out and the story goes to the stars.
+  RunResult r = run("", "stars");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(var("ResultBtnInt"), "0");
+  // A player who clicks on "家に帰る" (the right button) all along: the clicks
+  // take the talk on, and the one during the choice goes home.
+  std::string clicks;
+  for (int t = 30; t < 2000; t += 10) clicks += std::to_string(t) + " click 550 328\n";
+  r = run(clicks, "home");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(var("ResultBtn"), "choice,1");
+  EXPECT_EQ(var("ResultBtnInt"), "2");
+  EXPECT_EQ(var("ResultBtnStr"), "家");
+}
+
 }  // namespace
 }  // namespace kel::test
