@@ -488,8 +488,10 @@ void GameSession::WaitForNextTick() {
 int GameSession::Tick() {
   if (!system_ || !fatalKey_.empty()) return 0;
   inIdle_ = true;
-  // The sys object may have switched the interlace setting.
+  // The sys object may have switched the interlace setting, and asks for the
+  // screen mode the display is in.
   system_->settings().interlace = context_->storage.settings.active.Interlace == 1;
+  context_->storage.settings.active.FullScreen = displaySettings_.fullScreen;
   const int state = system_->Tick();
   ticks_ = system_->ticks();
   inIdle_ = false;
