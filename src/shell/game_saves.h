@@ -16,9 +16,6 @@ class ScriptGameSaves final : public GameSaves {
   bool Save(std::string_view file) override;
   bool Load(std::string_view file) override;
   void Remove(std::string_view file) override;
-  // The scene return comes with the run modes' commands.
-  bool CanSceneReturn() override { return false; }
-  void SceneReturn() override {}
 
  private:
   TKelScript& s_;

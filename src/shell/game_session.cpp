@@ -403,8 +403,7 @@ bool GameSession::Setup() {
   // The save folder's files (quick and select saves), the machine's random
   // identifiers, and the label a run may end at.
   script_->SaveFileExists = [this](std::string_view file) {
-    const fs::path& folder = context_->storage.saveFolder;
-    return !folder.empty() && platform_.files->FindFile(folder, file).has_value();
+    return context_->storage.saves.Exists(file);
   };
   script_->IdentifierSource = [] { return platform::RandomIdentifier(); };
   if (!options_.untilLabel.empty()) {

@@ -133,7 +133,9 @@ TEST(PicturesRun, FadesAndEasedMovesAtGivenTicks) {
                  std::to_string(alpha));
     EXPECT_EQ(f.At(i, x, 105), red);
     EXPECT_EQ(f.At(i, x + 99, 105), red);
-    if (x > 0) EXPECT_EQ(f.At(i, x - 1, 105), 0u);
+    if (x > 0) {
+      EXPECT_EQ(f.At(i, x - 1, 105), 0u);
+    }
     EXPECT_EQ(f.At(i, x + 100, 105), 0u);
   }
 }
