@@ -15,12 +15,12 @@ else
   rm -rf "$frames"
   mkdir -p "$frames"
   dumps=()
-  for ms in 500 1500 3000 5000 8500 12000 15000 20000 25000 28000 32000; do
+  for ms in 500 1500 3000 5000 8500 12000 15000 20000 25000 28000 32000 39500; do
     dumps+=(--dump-frame "$((ms / 25)):$(printf '%s/%05dms.png' "$frames" "$ms")")
   done
-  echo "play: no display; playing the demo headless (35 s of game time: nobody plays, so it" \
-       "runs in auto mode and its choice goes to the stars)" >&2
-  build/kel run --headless --tick-ms 25 --frames 1400 "${dumps[@]}" "$@" build/demo
+  echo "play: no display; playing the demo headless (42 s of game time: nobody plays, so it" \
+       "runs in auto mode, its choice goes to the stars, and it ends with its movie)" >&2
+  build/kel run --headless --tick-ms 25 --frames 1680 "${dumps[@]}" "$@" build/demo
   echo "play: the demo ran to its end; pictures of a few moments are in $frames:" >&2
   ls "$frames" >&2
 fi

@@ -248,9 +248,10 @@ TEST(MovieRun, TheDemoEndsWithItsMovie) {
   if (!std::filesystem::is_directory(demo / "GameData" / "movie")) GTEST_SKIP() << "no demo";
   TempDir dir;
   const auto png = dir.path() / "movie.png";
-  // 30 s in: the night sky at 800 x 450 between black bars.
-  RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--frames", "1205", "--save-dir",
-                        (dir.path() / "s").string(), "--dump-frame", "1200:" + png.string(),
+  // 39.5 s in (nobody plays: the story goes to the stars in auto mode): the
+  // night sky at 800 x 450 between black bars.
+  RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--frames", "1585", "--save-dir",
+                        (dir.path() / "s").string(), "--dump-frame", "1580:" + png.string(),
                         demo.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string bytes = ReadFileBytes(png);
