@@ -122,6 +122,12 @@ uint8_t StreamChannel(TKelScript& s, uint8_t channel) {
   return count > 0 && channel >= count ? static_cast<uint8_t>(count - 1) : channel;
 }
 
+// The channel a sound wait waits on: "no channel" (a wait on a channel that
+// did not exist, over at once) stays so, and is not moved onto a real one.
+uint8_t WaitedChannel(TKelScript& s, uint8_t channel) {
+  return channel == TKelScript::kNoChannel ? channel : StreamChannel(s, channel);
+}
+
 bool LoadInterpreter(TKelScript& s, RecordReader& in, const GameStateLoad&, std::string& why) {
   InterpreterRecord r;
   Sync(in, r);
@@ -157,7 +163,7 @@ bool LoadInterpreter(TKelScript& s, RecordReader& in, const GameStateLoad&, std:
   s.WaitState = r.waitState;
   s.WaitTime = r.waitTime;
   s.WaitExtra = r.waitExtra;
-  s.WaitChannel = StreamChannel(s, r.waitChannel);
+  s.WaitChannel = WaitedChannel(s, r.waitChannel);
   s.WaitJumpLabel = std::move(r.waitJumpLabel);
   s.ActionLockMask = r.actionLockMask;
   s.RunMode = r.runMode;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "script/game_state.h"
 #include "script/tick_game.h"
 
 namespace kel {
@@ -174,6 +175,21 @@ TEST(Waits, SoundWaitsEndWithThePositionOrTheSound) {
     EXPECT_FALSE(g.Done());
     g.sound.position.clear();
     EXPECT_EQ(g.DoneAt(), 5);
+  }
+  {
+    // Saved while waiting on a channel that does not exist, the game loads
+    // still waiting on none, not on the highest channel (which plays).
+    Game saved("\\wav,8");
+    saved.Tick();
+    MemoryStream out;
+    SaveGameState(saved.s(), out);
+    Game loaded("\\wav,8", 25, false);
+    loaded.sound.position[7] = 0;
+    MemoryStream in(out.Buffer());
+    std::string error;
+    ASSERT_TRUE(LoadGameState(loaded.s(), in, {}, &error)) << error;
+    EXPECT_EQ(loaded.s().WaitState, kWaitSoundEnd);
+    EXPECT_EQ(loaded.DoneAt(60), 1);
   }
 }
 
