@@ -153,6 +153,33 @@ TEST_F(SaveGames, ASlotSavedMidRunResumesWhereItWasInAFreshEngine) {
   EXPECT_EQ(b.Vars(), uninterrupted);
 }
 
+TEST_F(SaveGames, ALoadInTheScopeLoopOffersTheCommandToNoFreedObject) {
+  // Saved with dat and a file object f in scope (f refuses "s": reported).
+  {
+    Engine a(tmp.path());
+    a.Start();
+    a.Run(R"(\gvar,file,f)");
+    a.Run(R"(\scp,dat,f)");
+    a.Run(R"(\s,"two.svd")");
+    const auto m = a.Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].find("未定義の命令："), 0u) << m[0];
+  }
+  // dat first in scope, then a file object the saved game does not have:
+  // the load frees it while the scope loop walks the scope. The loop stops:
+  // neither the freed object nor the saved game's f (now second in scope,
+  // which would try to read "two.svd" as a game file) is offered "l".
+  Engine b(tmp.path());
+  b.Run(R"(\gvar,file,g)");
+  b.Run(R"(\scp,dat,g)");
+  b.Run(R"(\l,"two.svd")");
+  const auto m = b.Messages();
+  EXPECT_TRUE(m.empty()) << m[0];
+  EXPECT_EQ(b.script.Scope[0], "dat,0") << "the saved scope";
+  EXPECT_EQ(b.script.Scope[1], "f,0");
+  EXPECT_EQ(b.Vars().find("g:g["), std::string::npos) << b.Vars();
+}
+
 TEST_F(SaveGames, ADamagedSlotLeavesTheGameAsItWas) {
   { Engine a(tmp.path()); a.Start(); a.RunToEnd(); }
   const std::vector<uint8_t> good = SlotState(Slot("slot.svd"));
