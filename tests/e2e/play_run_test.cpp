@@ -208,6 +208,35 @@ TEST_F(PlayRun, LocksAndSystemButtonsAndScreensThatAreNotThere) {
   }
 }
 
+TEST_F(PlayRun, QuickSaveAndQuickLoadFromBoundKeys) {
+  // The script counts one a tick. A tick whose input raises a request runs
+  // no lines. F5 in tick 30 saves what tick 29 left; F9 in tick 50 loads it:
+  // after tick 60 the count is where a run without keys is after tick 39.
+  // Without a quick save F9 still raises its request (one tick without
+  // lines); locked (no "\lk,0"), the keys do nothing.
+  Bindings("key[0]=116,quicksave\r\nkey[1]=120,quickload\r\n");
+  game_.Write("GameData/System/Message.Dat", "QuickLoad_Text=load?\r\n");
+  game_.Write("answers.txt", "QuickLoad_Text yes\n");
+  const std::vector<std::string> answers = {"--answers", (game_.path() / "answers.txt").string()};
+  auto count = [&](bool unlocked, const char* input, int frames) {
+    std::filesystem::remove_all(game_.path() / "SaveData");
+    WriteStartupScript(game_, std::string("@@TOP\n\\gvar,int,n\n\\scp,sys\n") +
+                                  (unlocked ? "\\lk,0\n" : "") +
+                                  "@@loop\n\\cal,n=n+1\n\\wait,25\n\\jmp,@@loop\n");
+    Input(input);
+    RunResult r = RunFrames(frames, answers);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::stoi(Var("n"));
+  };
+  const int at39 = count(true, "", 39), at60 = count(true, "", 60);
+  ASSERT_EQ(at60 - at39, 21);
+  EXPECT_EQ(count(true, "30 key 116\n50 key 120\n", 60), at39);
+  EXPECT_TRUE(game_.Exists("SaveData/QuickSaveData.svd"));
+  EXPECT_EQ(count(true, "50 key 120\n", 60), at60 - 1);
+  EXPECT_EQ(count(false, "30 key 116\n50 key 120\n", 60), at60);
+  EXPECT_FALSE(game_.Exists("SaveData/QuickSaveData.svd"));
+}
+
 TEST_F(PlayRun, TheRunEndsInTheTickTheScriptReachesTheLabel) {
   WriteStartupScript(game_,
                      "@@TOP\n\\gvar,int,n\n\\wait,100\n\\jmp,@@there\n@@there\n\\cal,n=1\n"
