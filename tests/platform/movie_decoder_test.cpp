@@ -179,6 +179,43 @@ TEST(MovieDecoder, SoundThatStartsLaterKeepsItsPlaceAfterSilence) {
   EXPECT_NEAR(static_cast<double>(pcm.size()) / 2 / 44100, 1.4, 0.05);
 }
 
+// The sound's layout may change inside a file (MPEG program streams join
+// byte to byte; damaged frame headers do the same): the second part, mono at
+// another pitch, is heard on both sides at its own pitch.
+TEST(MovieDecoder, SoundThatChangesItsChannelsMidwayIsConvertedAfresh) {
+  if (!test::HasEncoder("mp2")) GTEST_SKIP() << "this FFmpeg has no mp2 encoder";
+  ClipSpec spec;
+  spec.container = "mpeg";
+  spec.videoCodec = "mpeg1video";
+  spec.audioCodec = "mp2";
+  spec.frames = 25;
+  std::vector<uint8_t> clip = test::WriteClip(spec);
+  spec.soundChannels = 1;
+  spec.toneHz = 880;
+  const std::vector<uint8_t> mono = test::WriteClip(spec);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_FALSE(mono.empty());
+  clip.insert(clip.end(), mono.begin(), mono.end());
+
+  auto d = OpenClip(clip);
+  ASSERT_TRUE(d);
+  EXPECT_GE(ReadAll(*d).size(), 25u);
+  std::vector<int16_t> pcm;
+  int16_t block[2048];
+  while (size_t n = d->ReadAudio(block, 1024)) pcm.insert(pcm.end(), block, block + n * 2);
+  EXPECT_NEAR(static_cast<double>(pcm.size()) / 2 / 44100, 2.0, 0.15);
+  // The last quarter: the mono part on both sides, at 880 Hz.
+  const size_t from = pcm.size() * 3 / 4 & ~size_t{1}, to = pcm.size() - 2 * 4410;
+  ASSERT_LT(from, to);
+  int crossings = 0, apart = 0;
+  for (size_t i = from + 2; i < to; i += 2) {
+    if ((pcm[i - 2] < 0) != (pcm[i] < 0)) ++crossings;
+    if (std::abs(pcm[i] - pcm[i + 1]) > 300) ++apart;
+  }
+  EXPECT_NEAR(crossings / 2.0 / (static_cast<double>(to - from) / 2 / 44100), 880, 20);
+  EXPECT_EQ(apart, 0);
+}
+
 TEST(MovieDecoder, SeekShowsThePictureOfThatTimeAndResumesTheSound) {
   ClipSpec spec;
   spec.frames = 50;

@@ -98,6 +98,12 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   // Decodes sound until at least frames frames are waiting or it ends.
   void DecodeAudio(size_t frames);
   void AppendAudio(const AVFrame* frame);
+  // The resampler for frame's format, rate and channels, made afresh when
+  // they differ from the last frame's; false when there can be none.
+  bool ResamplerFor(const AVFrame* frame);
+  // Appends up to capacity frames the resampler gives for in (nullptr:
+  // what it still holds).
+  void Resample(const uint8_t** in, int inFrames, int capacity);
   void ResetStreams();
 
   FfmpegMovieOptions options_;
@@ -114,6 +120,8 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   SwsContext* sws_ = nullptr;
   int swsSpace_ = -1, swsRange_ = -1;
   SwrContext* swr_ = nullptr;
+  AVChannelLayout swrLayout_{};  // what swr_ was made for
+  int swrFormat_ = -1, swrRate_ = 0;
   AVFrame* frame_ = nullptr;       // the picture being handed out
   AVFrame* held_ = nullptr;        // after a seek: the picture at the target
   AVFrame* audioFrame_ = nullptr;
@@ -312,6 +320,7 @@ void FfmpegMovieDecoder::Close() {
   sws_ = nullptr;
   swsSpace_ = swsRange_ = -1;
   swr_free(&swr_);
+  av_channel_layout_uninit(&swrLayout_);
   av_frame_free(&frame_);
   av_frame_free(&held_);
   av_frame_free(&audioFrame_);
@@ -511,33 +520,53 @@ MovieDecoder::Result FfmpegMovieDecoder::NextPicture(uint32_t* pixels, int strid
   }
 }
 
-void FfmpegMovieDecoder::AppendAudio(const AVFrame* frame) {
+bool FfmpegMovieDecoder::ResamplerFor(const AVFrame* frame) {
+  AVChannelLayout in{};
+  if (frame->ch_layout.nb_channels > 0 && frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_copy(&in, &frame->ch_layout);
+  else
+    av_channel_layout_default(&in, std::max(frame->ch_layout.nb_channels, 1));
+  if (swr_ && (frame->format != swrFormat_ || frame->sample_rate != swrRate_ ||
+               av_channel_layout_compare(&in, &swrLayout_) != 0)) {
+    // A new layout (a joined or damaged file): what the old one holds goes
+    // out first.
+    const int64_t held = swr_get_out_samples(swr_, 0);
+    if (held > 0 && held <= kOutRate) Resample(nullptr, 0, static_cast<int>(held));
+    swr_free(&swr_);
+  }
   if (!swr_) {
-    AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels > 0 && frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_copy(&in, &frame->ch_layout);
-    else
-      av_channel_layout_default(&in, std::max(frame->ch_layout.nb_channels, 1));
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
     const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kOutRate, &in,
                                       static_cast<AVSampleFormat>(frame->format),
                                       frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
     if (r < 0 || swr_init(swr_) < 0) {
       swr_free(&swr_);
-      return;
+    } else {
+      av_channel_layout_uninit(&swrLayout_);
+      av_channel_layout_copy(&swrLayout_, &in);
+      swrFormat_ = frame->format;
+      swrRate_ = frame->sample_rate;
     }
   }
+  av_channel_layout_uninit(&in);
+  return swr_ != nullptr;
+}
+
+void FfmpegMovieDecoder::Resample(const uint8_t** in, int inFrames, int capacity) {
+  const size_t at = pcm_.size();
+  pcm_.resize(at + static_cast<size_t>(capacity) * 2);
+  uint8_t* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
+  const int got = swr_convert(swr_, &out, capacity, in, inFrames);
+  pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+}
+
+void FfmpegMovieDecoder::AppendAudio(const AVFrame* frame) {
+  if (!ResamplerFor(frame)) return;
   const int64_t delay = swr_get_delay(swr_, frame->sample_rate);
   const int capacity = static_cast<int>(
       av_rescale_rnd(delay + frame->nb_samples, kOutRate, frame->sample_rate, AV_ROUND_UP));
   if (capacity <= 0 || capacity > kOutRate * 60) return;
-  const size_t at = pcm_.size();
-  pcm_.resize(at + static_cast<size_t>(capacity) * 2);
-  uint8_t* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
-  const int got = swr_convert(swr_, &out, capacity,
-                              const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+  Resample(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples, capacity);
 }
 
 void FfmpegMovieDecoder::DecodeAudio(size_t frames) {
@@ -611,6 +640,8 @@ size_t FfmpegMovieDecoder::ReadAudio(int16_t* samples, size_t frames) {
   DecodeAudio(frames);
   const size_t have = (pcm_.size() - pcmHead_) / 2;
   const size_t n = std::min(have, frames);
+  // Nothing decoded yet leaves the buffer without storage (no pointer to copy from).
+  if (n == 0) return 0;
   std::memcpy(samples, pcm_.data() + pcmHead_, n * 4);
   pcmHead_ += n * 2;
   // Keep the buffer from growing: drop what was read once it is most of it.
