@@ -20,7 +20,8 @@ else
   done
   echo "play: no display; playing the demo headless (42 s of game time: nobody plays, so it" \
        "runs in auto mode, its choice goes to the stars, and it ends with its movie)" >&2
-  build/kel run --headless --tick-ms 25 --frames 1680 "${dumps[@]}" "$@" build/demo
+  build/kel run --headless --tick-ms 25 --frames 1680 --answers demo/headless-answers.txt \
+    "${dumps[@]}" "$@" build/demo
   echo "play: the demo ran to its end; pictures of a few moments are in $frames:" >&2
   ls "$frames" >&2
 fi

@@ -248,11 +248,13 @@ TEST(MovieRun, TheDemoEndsWithItsMovie) {
   if (!std::filesystem::is_directory(demo / "GameData" / "movie")) GTEST_SKIP() << "no demo";
   TempDir dir;
   const auto png = dir.path() / "movie.png";
-  // 39.5 s in (nobody plays: the story goes to the stars in auto mode): the
-  // night sky at 800 x 450 between black bars.
-  RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--frames", "1585", "--save-dir",
-                        (dir.path() / "s").string(), "--dump-frame", "1580:" + png.string(),
-                        demo.string()});
+  // 39.5 s in (nobody plays: the hero keeps the name the dialog offers and
+  // the story goes to the stars in auto mode): the night sky at 800 x 450
+  // between black bars.
+  const std::string answers = dir.Write("answers.txt", "TextInput ok\n").string();
+  RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--frames", "1585", "--answers",
+                        answers, "--save-dir", (dir.path() / "s").string(), "--dump-frame",
+                        "1580:" + png.string(), demo.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string bytes = ReadFileBytes(png);
   const DecodedImage f = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});

@@ -266,9 +266,11 @@ TEST(PicturesRun, TheDemoShowsItsSceneAndEnds) {
   if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
   TempDir dir;
   const fs::path early = dir.path() / "early.png", late = dir.path() / "late.png";
+  // The demo asks for the hero's name before the talk.
+  const std::string answers = dir.Write("answers.txt", "TextInput ok\n").string();
   RunResult r = RunKel({"run", "--headless", "--tick-ms", "25", "--save-dir", (dir.path() / "s").string(),
-                        "--dump-frame", "200:" + early.string(), "--dump-frame", "1400:" + late.string(),
-                        "--frames", "1401", demo.string()});
+                        "--answers", answers, "--dump-frame", "200:" + early.string(),
+                        "--dump-frame", "1400:" + late.string(), "--frames", "1401", demo.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string a = ReadFileBytes(early), b = ReadFileBytes(late);
   const DecodedImage scene = DecodePng({reinterpret_cast<const uint8_t*>(a.data()), a.size()});

@@ -255,10 +255,13 @@ TEST(PlayDemo, TheChoiceBranchesTheStory) {
   if (!std::filesystem::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
   TempDir dir;
   const auto vars = dir.path() / "vars.txt";
-  auto run = [&](const std::string& input, const char* label) {
+  // The name the demo asks for before the talk.
+  auto run = [&](const std::string& input, const char* label,
+                 const std::string& answer = "TextInput ok\n") {
     std::vector<std::string> args = {"run", "--headless", "--tick-ms", "25", "--save-dir",
                                      (dir.path() / "s").string(), "--dump-vars", vars.string(),
-                                     "--until-label", label};
+                                     "--until-label", label, "--answers",
+                                     dir.Write("answers.txt", answer).string()};
     if (!input.empty()) {
       dir.Write("input.txt", input);
       args.insert(args.end(), {"--input", (dir.path() / "input.txt").string()});
@@ -274,15 +277,18 @@ TEST(PlayDemo, TheChoiceBranchesTheStory) {
   RunResult r = run("", "stars");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(var("ResultBtnInt"), "0");
+  EXPECT_EQ(var("hero"), "ケル") << "the name offered";
   // A player who clicks on "家に帰る" (the right button) all along: the clicks
   // take the talk on, and the one during the choice goes home.
   std::string clicks;
   for (int t = 30; t < 2000; t += 10) clicks += std::to_string(t) + " click 550 328\n";
-  r = run(clicks, "home");
+  // The name typed has a bracket the message window would take for a command.
+  r = run(clicks, "home", "TextInput text [ハル]\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(var("ResultBtn"), "choice,1");
   EXPECT_EQ(var("ResultBtnInt"), "2");
   EXPECT_EQ(var("ResultBtnStr"), "家");
+  EXPECT_EQ(var("hero"), "［ハル]");
 }
 
 }  // namespace

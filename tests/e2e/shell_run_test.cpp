@@ -270,8 +270,10 @@ TEST(ShellRun, TheDemoPlaysHeadlessAndInAWindow) {
   // The build folder has a demo folder of its own before the game is built.
   if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
   TempDir saves;
-  RunResult r =
-      RunKel({"run", "--headless", "--save-dir", (saves.path() / "s").string(), demo.string()});
+  // The demo asks for the hero's name before the talk.
+  const std::string answers = saves.Write("answers.txt", "TextInput text Kel\n").string();
+  RunResult r = RunKel({"run", "--headless", "--answers", answers, "--save-dir",
+                        (saves.path() / "s").string(), demo.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_directory(saves.path() / "s"));
   r = RunKel({"run", "--frames", "20", "--save-dir", (saves.path() / "s").string(), demo.string()});

@@ -218,9 +218,11 @@ TEST(SoundRun, TheDemoPlaysItsLoopingThemeAndItsChime) {
   if (!std::filesystem::is_directory(demo)) GTEST_SKIP() << "the demo is not built";
   TempDir dir;
   const auto wav = dir.path() / "demo.wav";
-  // 20 s at 25 ms a tick.
-  RunResult r = RunKel({"run", "--headless", "--frames", "800", "--tick-ms", "25", "--save-dir",
-                        (dir.path() / "s").string(), "--dump-audio", wav.string(), demo.string()});
+  // 20 s at 25 ms a tick; the name the demo asks for is left as it is.
+  const std::string answers = dir.Write("answers.txt", "TextInput ok\n").string();
+  RunResult r = RunKel({"run", "--headless", "--frames", "800", "--tick-ms", "25", "--answers",
+                        answers, "--save-dir", (dir.path() / "s").string(), "--dump-audio",
+                        wav.string(), demo.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<int16_t> mix = ReadMix(wav);
   ASSERT_EQ(mix.size(), 2u * 20 * kRate);
