@@ -55,4 +55,6 @@ std::optional<MemoryStream> EnginePictureHost::OpenFile(std::string_view resolve
 
 bool EnginePictureHost::SceneSkipActive() const { return script_.SceneSkipActive; }
 
+int EnginePictureHost::MessageOpacity() const { return context_.storage.settings.active.MessageAlpha; }
+
 }  // namespace kel

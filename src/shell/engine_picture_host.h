@@ -1,6 +1,7 @@
 // What the engine gives its image layers and animations: the image and wave
 // caches, the sound object's effect and stream channels, the random table,
-// the game file lookup and the interpreter's scene-skip flag.
+// the game file lookup, the interpreter's scene-skip flag and the message
+// window opacity setting.
 #pragma once
 #include "graphics/picture_host.h"
 
@@ -29,6 +30,9 @@ class EnginePictureHost final : public PictureHost {
   std::string ResolveFile(std::string_view name) override;
   std::optional<MemoryStream> OpenFile(std::string_view resolvedName) override;
   bool SceneSkipActive() const override;
+  // The player's "MessageAlpha" setting, for the "*message" and "*mesalpha"
+  // layers of message windows' frame pictures.
+  int MessageOpacity() const override;
 
  private:
   EngineContext& context_;

@@ -261,6 +261,43 @@ TEST(PicturesRun, MessageObjectsGetTheirWindowsInAGame) {
   EXPECT_FALSE(outside);
 }
 
+TEST(PicturesRun, MessageLayersFollowThePlayersWindowOpacity) {
+  // "*message" and "*mesalpha" layers of a frame picture are drawn at the
+  // player's MessageAlpha; other layers keep their own opacity.
+  TempDir game;
+  auto fill = [](int16_t left, uint8_t opacity) {
+    FixKey k;
+    k.draw = 1;
+    k.dst = {left, 0, static_cast<int16_t>(left + 20), 20};
+    k.opacity = opacity;
+    return k;
+  };
+  FixAnim a;
+  a.motions = {{"m",
+                {{"p", {FixKey{}}},
+                 {"*Message", {fill(0, 255)}},
+                 {"*MesAlpha", {fill(30, 255)}},
+                 {"half", {fill(60, 128)}},
+                 {"plain", {fill(90, 255)}}}}};
+  game.Write("frame.b", WriteAbmp10Fixture(a));
+  WriteStartupScript(game, "@@TOP\n\\gvar,img,w\n\\scp,w\n\\l,\"frame.b\"\n\\p,0,0,0,0\n\\e\n");
+  const struct {
+    const char* config;
+    bool scaled;
+  } cases[] = {{nullptr, false}, {"MessageAlpha=128\r\n", true}, {"MessageAlpha=255\r\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config ? c.config : "no settings file");
+    if (c.config) game.Write("GameData/System/config.txt", c.config);
+    const Frames f = RunFrames(game, 100, {3});
+    const uint32_t half = f.At(0, 70, 10);
+    ASSERT_NE(half, 0u);
+    ASSERT_NE(half, 0xFFFFFFu);
+    EXPECT_EQ(f.At(0, 10, 10), c.scaled ? half : 0xFFFFFFu);
+    EXPECT_EQ(f.At(0, 40, 10), c.scaled ? half : 0xFFFFFFu);
+    EXPECT_EQ(f.At(0, 100, 10), 0xFFFFFFu);
+  }
+}
+
 TEST(PicturesRun, TheDemoShowsItsSceneAndEnds) {
   const fs::path demo = fs::path(KEL_BINARY).parent_path() / "demo";
   if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
