@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "fixtures/anim_writer.h"
 #include "fixtures/fake_picture_host.h"
 #include "fixtures/png_writer.h"
 #include "fixtures/text_rig.h"
@@ -38,6 +39,14 @@ class MessageCommandsTest : public ::testing::Test {
     return *MessageWindowOf(*o);
   }
   TMessageText& Text() { return Win().Text(); }
+  // The window drawn alone onto a black 400 x 300 screen.
+  const TARGB8888& DrawnScreen() {
+    screen_.SetSize(400, 300);
+    cells_.SetTarget(&screen_);
+    Win().Draw(-1, 0, 0);
+    cells_.ComposeFrame(0xFF000000, false);
+    return screen_;
+  }
   // The queue after the page's opening tags.
   std::string Added() { return Text().TextQueue().substr(start_); }
   void Mark() { start_ = Text().TextQueue().size(); }
@@ -51,6 +60,7 @@ class MessageCommandsTest : public ::testing::Test {
   test::FakePictureHost pictures_;
   FakeMessageHost host_;
   TARGB8888CellDraw cells_;
+  TARGB8888 screen_;
   MessageLayerFactory factory_{cells_, pictures_, host_};
   std::unique_ptr<test::ObjectScript> s_;
   size_t start_ = 0;
@@ -246,16 +256,49 @@ TEST_F(MessageCommandsTest, AWindowWithoutAFramePictureDrawsItsTextAndFades) {
   s_->RunAll({"\\p,100,50,5", "\\e", "\\ts,10,20,250,140", "\\t,ab"});
   host_.speed = 0;
   Win().Update(10);
-  TARGB8888 screen;
-  screen.SetSize(400, 300);
-  cells_.SetTarget(&screen);
-  Win().Draw(-1, 0, 0);
-  cells_.ComposeFrame(0xFF000000, false);
+  const TARGB8888& screen = DrawnScreen();
   // The text's ink at the area's place on screen: (100 + 10, 50 + 20).
   EXPECT_NE(screen.Pixel(112 + 2, 72), 0xFF000000u);
   EXPECT_EQ(screen.Pixel(105, 72), 0xFF000000u);
   s_->Run("\\d");
   EXPECT_EQ(Win().Text().FadeLevel(), 0);
+}
+
+TEST_F(MessageCommandsTest, AFramePictureShowsTheTextOnItsSurfaceLayerAndTheScrollMotions) {
+  // The frame's "*messurface" layer draws the text surface 30, 40 into the
+  // window; a full page shows "*OnScroll", and the scroll "*OffScroll".
+  auto motion = [](const char* name) {
+    return test::FixMotion{name, {{"p", {test::FixKey{}}}, {"*MesSurface", {test::DrawKey(0, 240, 120, 30, 40)}}}};
+  };
+  test::FixAnim frame;
+  frame.motions = {motion("m"), motion("*OnScroll"), motion("*OffScroll")};
+  pictures_.files["frame.b"] = test::WriteAbmp10Fixture(frame);
+  host_.speed = 0;
+  s_->RunAll({"\\l,\"frame.b\"", "\\p,100,50,5", "\\e", "\\ts,240,120"});
+  ASSERT_TRUE(Errors().empty()) << Errors().front();
+  s_->Run("\\t,ab");
+  Win().Update(10);
+  const TARGB8888& screen = DrawnScreen();
+  bool inside = false, outside = false;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const bool in = x >= 130 && x < 370 && y >= 90 && y < 210;
+      bool& seen = in ? inside : outside;
+      seen = seen || screen.Pixel(x, y) != 0xFF000000u;
+    }
+  EXPECT_TRUE(inside) << "the text on the surface layer";
+  EXPECT_FALSE(outside) << "the window draws no text of its own";
+  EXPECT_EQ(Win().MotionName(Win().CurrentMotion()), "m");
+  s_->Run(std::string("\\t,") + Sj("あ[n]い[n]う[n]え[n]お[n]か"));
+  Win().Update(10);
+  ASSERT_EQ(Text().GetState(), TMessageText::kPageFull);
+  Win().Update(10);
+  EXPECT_EQ(Win().MotionName(Win().CurrentMotion()), "*OnScroll");
+  int32_t x = 0, y = 0;
+  Win().HitTest(-1, x, y);
+  Win().Update(10);
+  EXPECT_NE(Text().GetState(), TMessageText::kPageFull);
+  EXPECT_EQ(Win().MotionName(Win().CurrentMotion()), "*OffScroll");
 }
 
 }  // namespace
