@@ -246,9 +246,12 @@ bool LoadLayers(TKelScript& s, RecordReader& in, const GameStateLoad&, std::stri
 void SaveCompositor(TKelScript& s, RecordWriter& out) { s.Compositor().SaveState(out); }
 bool LoadCompositor(TKelScript& s, RecordReader& in, const GameStateLoad&, std::string& why) {
   // Values the compositor does not know load as neutral ones: the game goes
-  // on, so that is no failure.
+  // on, so that is no failure, but the error log says what was taken.
   std::string warning;
-  if (s.Compositor().LoadState(in, &warning) && in.Ok()) return true;
+  if (s.Compositor().LoadState(in, &warning) && in.Ok()) {
+    if (!warning.empty()) s.Log().WriteLine("saved game: composition record: " + warning);
+    return true;
+  }
   if (in.Ok()) why = "the composition record is damaged";
   return false;
 }

@@ -409,13 +409,20 @@ TEST(GameStateStream, InterpreterFieldsStandInTheirOrder) {
 
 // The compositor, camera and cursor layers of a real scene write records of
 // the sizes the neutral ones keep, and load back to the same bytes.
+// An engine with a real scene (compositor, camera, cursor layers).
+struct SceneEngine {
+  explicit SceneEngine(const fs::path& game) : e(game) { scene.InstallInto(e.script, {}); }
+  test::FakePictureHost host;
+  SceneMembers scene{host, [](int32_t n) { return n / 2; }};
+  Engine e;
+};
+
 TEST(GameStateStream, SceneRecordsKeepTheirPlaceAndRoundTrip) {
   test::TempDir tmp;
   tmp.Write("Startup.s", "@@TOP\n");
-  test::FakePictureHost host;
-  SceneMembers scene(host, [](int32_t n) { return n / 2; });
-  Engine e(tmp.path());
-  scene.InstallInto(e.script, {});
+  SceneEngine first(tmp.path());
+  SceneMembers& scene = first.scene;
+  Engine& e = first.e;
   e.Start();
   scene.Camera().MoveCamera(30, -20, 500);
   scene.Camera().AdvanceCamera(100);
@@ -424,10 +431,9 @@ TEST(GameStateStream, SceneRecordsKeepTheirPlaceAndRoundTrip) {
   const std::vector<uint8_t> state = e.State();
   MemoryStream in(state);
   std::vector<GameStateSectionSpan> spans;
-  test::FakePictureHost host2;
-  SceneMembers scene2(host2, [](int32_t n) { return n / 2; });
-  Engine back(tmp.path());
-  scene2.InstallInto(back.script, {});
+  SceneEngine second(tmp.path());
+  SceneMembers& scene2 = second.scene;
+  Engine& back = second.e;
   std::string error;
   ASSERT_TRUE(LoadGameState(back.script, in, {}, &error, &spans)) << error;
   for (const auto& span : spans) {
@@ -440,6 +446,38 @@ TEST(GameStateStream, SceneRecordsKeepTheirPlaceAndRoundTrip) {
   }
   EXPECT_EQ(back.State(), state);
   EXPECT_EQ(scene2.Camera().OffsetX(), scene.Camera().OffsetX());
+}
+
+// A composition record with a state and an effect kind the compositor does
+// not know loads as live and none, and the error log says so; the game goes on.
+TEST(GameStateStream, UnknownCompositionValuesLoadAsLiveAndNoneAndAreLogged) {
+  test::TempDir tmp;
+  tmp.Write("Startup.s", "@@TOP\n");
+  SceneEngine run(tmp.path());
+  run.e.Start();
+  std::vector<uint8_t> state = run.e.State();
+  std::vector<GameStateSectionSpan> spans;
+  {
+    MemoryStream in(state);
+    std::string error;
+    ASSERT_TRUE(LoadGameState(run.e.script, in, {}, &error, &spans)) << error;
+  }
+  size_t at = 0;
+  for (const auto& span : spans)
+    if (std::string(span.name) == "composition") at = span.offset;
+  ASSERT_NE(at, 0u);
+  state[at + 133] = 7;    // the state byte, after the colour, blur byte and file name
+  state[at + 152] = 200;  // the effect kind
+  run.e.context.log.Clear();
+  MemoryStream in(state);
+  std::string error;
+  ASSERT_TRUE(LoadGameState(run.e.script, in, {}, &error, nullptr)) << error;
+  EXPECT_EQ(run.scene.Graphic().CurrentState(), TKelGraphic::kLive);
+  EXPECT_FALSE(run.e.script.ErrorFlag());
+  ASSERT_EQ(run.e.context.log.Lines().size(), 1u);
+  EXPECT_EQ(run.e.context.log.Lines()[0],
+            "saved game: composition record: unknown transition state 7 taken as live; unknown "
+            "colour effect 200 taken as none");
 }
 
 }  // namespace
