@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixtures/game_run.h"
+#include "fixtures/pack_fixture.h"
 #include "fixtures/sdl_test_env.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/image_decode.h"
@@ -129,6 +130,27 @@ TEST(ShellRun, AGameFolderWithoutGameDataDoesNotStart) {
   EXPECT_NE(r.err.find("FILEPACKERROR_Text: ゲームデータが見つからないか、壊れています。"),
             std::string::npos)
       << r.err;
+}
+
+TEST(ShellRun, APackOnAMediumThatNoMediumHoldsStopsTheStart) {
+  // mount.dat marks pack 2 as on a medium: while no medium holds it the game
+  // does not start, with a mount folder as without one.
+  TempDir dir;
+  const fs::path game = NewGame(dir);
+  for (const char* mount : {"mount=disc\\\r\n2=TRUE\r\n", "mount=\r\n2=TRUE\r\n"}) {
+    SCOPED_TRACE(mount);
+    dir.Write("Game/GameData/mount.dat", mount);
+    const RunResult r = RunKel({"run", "--headless", "--frames", "5", game.string()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("FILEPACKERROR_Text: "), std::string::npos) << r.err;
+  }
+  // A media folder of the player's settings holding "disc\Data2.pack".
+  TempDir medium;
+  WritePackFile(medium.path() / "disc" / "Data2.pack", {{"extra.txt", "x"}});
+  dir.Write("Game/GameData/mount.dat", "mount=disc\\\r\n2=TRUE\r\n");
+  dir.Write("Game/GameData/System/config.txt", "MediaFolder[0]=" + medium.path().string() + "\r\n");
+  const RunResult r = RunKel({"run", "--headless", "--frames", "5", game.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(ShellRun, AScriptErrorEndsWithStatusThreeAndShowsTheErrorScreen) {
