@@ -84,7 +84,7 @@ struct RawFile {
 // The whole file through the decoder, a half buffer at a time.
 void BM_DecodeStream(benchmark::State& state) {
   const std::string& song = Song();
-  const double anchor = kel::bench::SecondsPerCall([&] {
+  const double anchor = kel::bench::CpuSecondsPerCall([&] {
     RawFile f(song);
     RawDecode(f.vf, SIZE_MAX);
   }, 0.3);
@@ -112,7 +112,7 @@ void BM_EightStreams(benchmark::State& state) {
   const std::string& song = Song();
   std::vector<std::unique_ptr<RawFile>> raw;
   for (int i = 0; i < 8; ++i) raw.push_back(std::make_unique<RawFile>(song));
-  const double anchor = kel::bench::SecondsPerCall([&] {
+  const double anchor = kel::bench::CpuSecondsPerCall([&] {
     for (auto& f : raw)
       if (RawDecode(f->vf, kHalf) < kHalf) ov_time_seek(&f->vf, 0);
   }, 0.3);

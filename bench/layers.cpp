@@ -151,7 +151,7 @@ void BM_LayersFrame(benchmark::State& state) {
   Scene scene;
   scene.direct.SetSize(kScreenW, kScreenH);
   for (auto _ : state) scene.LayerFrame();
-  bench::SetVsAnchor(state, bench::SecondsPerCall([&] { scene.DirectFrame(); }));
+  bench::SetVsAnchor(state, bench::CpuSecondsPerCall([&] { scene.DirectFrame(); }));
 }
 BENCHMARK(BM_LayersFrame)->Unit(benchmark::kMillisecond);
 

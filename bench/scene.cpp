@@ -63,7 +63,7 @@ void CrossFadeFrame(benchmark::State& state, int w, int h) {
   for (auto _ : state) frame();
   TARGB8888 d;
   d.SetSize(w, h);
-  const double anchor = bench::SecondsPerCall([&] {
+  const double anchor = bench::CpuSecondsPerCall([&] {
     bench::TwoReadsOneWrite(d.Pixels(), a.Pixels(), b.Pixels(), static_cast<size_t>(w) * h);
   });
   bench::SetVsAnchor(state, anchor);

@@ -41,7 +41,7 @@ constexpr int kW = 800, kH = 600;
 double CopySeconds() {
   static const double seconds = [] {
     std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
-    return bench::SecondsPerCall(
+    return bench::CpuSecondsPerCall(
         [&] {
           std::memcpy(b.data(), a.data(), a.size() * 4);
           benchmark::DoNotOptimize(b.data());

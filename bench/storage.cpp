@@ -74,7 +74,7 @@ void BM_MemberRead(benchmark::State& state) {
   kel::ScrambleBlock(stored.data(), stored.size(), false, kel::codec::kPackMemberSeed);
   const uint32_t sum = kel::BlockChecksum(stored.data(), stored.size());
   Bytes out(Content().size());
-  const double anchor = kel::bench::SecondsPerCall([&] { Inflate(out); });
+  const double anchor = kel::bench::CpuSecondsPerCall([&] { Inflate(out); });
   Bytes work;
   for (auto _ : state) {
     work = stored;
@@ -91,7 +91,7 @@ BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 
 void BM_Unpack(benchmark::State& state) {
   Bytes out(Content().size());
-  const double anchor = kel::bench::SecondsPerCall([&] { Inflate(out); });
+  const double anchor = kel::bench::CpuSecondsPerCall([&] { Inflate(out); });
   for (auto _ : state) {
     auto plain = kel::BlockUnpack(std::span<const uint8_t>(Packed()));
     benchmark::DoNotOptimize(plain);
@@ -103,7 +103,7 @@ BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
 void BM_Checksum(benchmark::State& state) {
   const Bytes& in = Content();
   Bytes copy(in.size());
-  const double anchor = kel::bench::SecondsPerCall([&] {
+  const double anchor = kel::bench::CpuSecondsPerCall([&] {
     std::memcpy(copy.data(), in.data(), in.size());
     benchmark::ClobberMemory();
   });
@@ -115,7 +115,7 @@ BENCHMARK(BM_Checksum)->Unit(benchmark::kMicrosecond);
 void BM_Descramble(benchmark::State& state) {
   Bytes buf = Content();
   Bytes copy(buf.size());
-  const double anchor = kel::bench::SecondsPerCall([&] {
+  const double anchor = kel::bench::CpuSecondsPerCall([&] {
     std::memcpy(copy.data(), buf.data(), buf.size());
     benchmark::ClobberMemory();
   });
@@ -141,7 +141,7 @@ void BM_IndexedLookup(benchmark::State& state) {
   }
   size_t k = 0;
   const int batch = 1000;
-  const double anchor = kel::bench::SecondsPerCall([&] {
+  const double anchor = kel::bench::CpuSecondsPerCall([&] {
     for (int j = 0; j < batch; ++j) {
       auto it = map.find(kel::text::LowerAscii(asked[k++ % asked.size()]));
       benchmark::DoNotOptimize(it);

@@ -124,7 +124,7 @@ void BM_TextPage(benchmark::State& state) {
   Anchor anchor(page);
   TARGB8888 other;
   other.SetSize(surface.Width(), surface.Height());
-  bench::SetVsAnchor(state, bench::SecondsPerCall([&] { anchor.Draw(other); }));
+  bench::SetVsAnchor(state, bench::CpuSecondsPerCall([&] { anchor.Draw(other); }));
   state.counters["chars"] = benchmark::Counter(static_cast<double>(kPerLine * kLines) *
                                                    static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
@@ -170,7 +170,7 @@ void BM_TypingFrame(benchmark::State& state) {
     }
   }
   std::vector<uint32_t> a(800 * 600, 1), b(800 * 600);
-  bench::SetVsAnchor(state, bench::SecondsPerCall([&] {
+  bench::SetVsAnchor(state, bench::CpuSecondsPerCall([&] {
                        std::memcpy(b.data(), a.data(), a.size() * sizeof(uint32_t));
                        benchmark::DoNotOptimize(b.data());
                      }));
