@@ -10,9 +10,11 @@
 #include <numbers>
 
 #include "audio/audio_test_util.h"
+#include "fixtures/anim_writer.h"
 #include "fixtures/game_run.h"
 #include "fixtures/ogg_reader.h"
 #include "fixtures/ogg_writer.h"
+#include "fixtures/wav_writer.h"
 #include "text/cp932.h"
 
 namespace kel::test {
@@ -35,6 +37,13 @@ std::vector<int16_t> ReadMix(const std::filesystem::path& wav) {
 // Frames of the mix between two times in seconds.
 std::span<const int16_t> Between(const std::vector<int16_t>& mix, double from, double to) {
   return FrameRange(mix, static_cast<size_t>(from * kRate), static_cast<size_t>(to * kRate));
+}
+
+// Seconds into the mix of its first sample that is not silent.
+double Onset(const std::vector<int16_t>& mix) {
+  size_t first = 0;
+  while (first < mix.size() && mix[first] == 0) ++first;
+  return static_cast<double>(first / 2) / kRate;
 }
 
 // Lines that let ticks pass: each ext command yields this tick and the next.
@@ -98,9 +107,7 @@ TEST(SoundRun, MusicLoopsReportsItsStateAndIsHeardAtItsPitchAndLevel) {
   ASSERT_GT(mix.size(), 2u * 9 * kRate);
   // The stream is heard from the first half of its buffer refilled after the
   // start (one buffer of 0x20000 bytes at most, 0.743 s).
-  size_t first = 0;
-  while (first < mix.size() && mix[first] == 0) ++first;
-  const double onset = static_cast<double>(first / 2) / kRate;
+  const double onset = Onset(mix);
   EXPECT_GT(onset, 0.025);
   EXPECT_LT(onset, 0.025 + 0.75);
   // Milliseconds heard: 1025 ms and 3025 ms of the run have passed at the two
@@ -211,6 +218,35 @@ TEST(SoundRun, FailedLoadsLogTheCommandsMessageWithTheName) {
     // The script stopped at the failed command.
     EXPECT_EQ(LinesStartingWith(ReadFileBytes(dump), "g:after"), Lines{"g:after[0]=0"});
   }
+}
+
+TEST(SoundRun, AnAnimationsSoundKeyIsHeardOnceOnItsEffectChannel) {
+  // An image layer's animation with a 0.3 s WAV entry and a sound key at
+  // 500 ms of its clock: the mix is silent, then the wave at one level for
+  // its length, then silent again (once per pass, the layer holding after).
+  TempDir game;
+  WriteGameSettings(game);
+  FixAnim a;
+  a.motions = {{"m",
+                {{"p", {FixKey{}}},
+                 {"snd", {FixKey{}, ControlKey(500, 8, 0), ControlKey(9000, 0)}}}}};
+  a.sounds = {{"SndDat0", 0, MakeWav(std::vector<int16_t>(2 * 13230, 8000))}};
+  game.Write("chime.b", WriteAbmp10Fixture(a));
+  WriteStartupScript(game, "@@TOP\n\\gvar,int,i\n\\gvar,img,a\n\\scp,a\n\\l,\"chime.b\"\n\\e\n" + PassTicks(40));
+  const auto wav = game.path() / "mix.wav";
+  RunResult r = RunGameHeadless(game, {"--tick-ms", std::to_string(kTickMs), "--dump-audio", wav.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<int16_t> mix = ReadMix(wav);
+  ASSERT_GT(mix.size(), 2u * 2 * kRate);
+  const double onset = Onset(mix);
+  EXPECT_GT(onset, 0.5);
+  EXPECT_LT(onset, 0.5 + 0.1);
+  const auto heard = Between(mix, onset, onset + 0.29);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_NE(heard.front(), 0);
+  EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [&](int16_t v) { return v == heard.front(); }));
+  const auto after = Between(mix, onset + 0.35, 2.0);
+  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST(SoundRun, TheDemoPlaysItsLoopingThemeAndItsChime) {
