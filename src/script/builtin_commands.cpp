@@ -6,13 +6,12 @@
 #include "script/error_log.h"
 #include "script/interpreter.h"
 #include "script/scope_commands.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "script/variable_table.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 
@@ -44,8 +43,7 @@ void Declare(TKelScript& s, const TWordBuf& w, int table) {
     }
   }
   if (!attempted) {
-    static const std::string kCannot = "指定されたオブジェクトは生成出来ません："_sj;
-    s.ReportError(kCannot + type);
+    s.ReportError(script_text::ObjectCannotBeMade() + type);
   }
 }
 
@@ -62,10 +60,10 @@ void Vexs(TKelScript& s, const TWordBuf& w) {
 }
 
 void Cal(TKelScript& s, const TWordBuf& w) {
-  static const std::string kFailed = "計算に失敗しました："_sj;
   for (int k = 1; k < w.Count; ++k) {
     std::string_view arg = w.Word(k);
-    if (s.Evaluate(arg).IsNone()) s.ReportError(kFailed + std::string(arg));
+    if (s.Evaluate(arg).IsNone())
+      s.ReportError(script_text::CalculationFailed() + std::string(arg));
   }
 }
 

@@ -5,11 +5,10 @@
 
 #include "script/expression_cache.h"
 #include "script/expression_program.h"
+#include "script/script_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 TKelCalculation::TKelCalculation(ErrorLog& log)
     : log_(log), cache_(std::make_unique<ExpressionCache>()) {
@@ -89,7 +88,7 @@ bool TKelCalculation::EvaluateSubscripts(const ExprOperand& ref, int32_t scope, 
   const size_t n = ref.subscripts.size();
   if (n > 4) {
     // Room for four subscripts only: more are refused.
-    Report("計算中エラーが発生しました"_sj);
+    Report(script_text::EvaluationFailed());
     return false;
   }
   int32_t written[4] = {0, 0, 0, 0};
@@ -100,9 +99,8 @@ bool TKelCalculation::EvaluateSubscripts(const ExprOperand& ref, int32_t scope, 
 
 bool TKelCalculation::ReadReference(const ExprOperand& ref, int32_t scope, TReturnValue& out,
                                     bool reportUndefined) {
-  static const std::string kUndefined = "未定義の変数："_sj;
   auto fail = [&] {
-    if (reportUndefined) Report(kUndefined + ref.text);
+    if (reportUndefined) Report(script_text::UndefinedVariable() + ref.text);
     out = MakeNoneValue();
     return false;
   };
@@ -145,7 +143,7 @@ bool TKelCalculation::DeclareVariable(std::string_view reference, std::string_vi
   int index = -1;
   if (FindTable(ref.name, ref.nameHash, scope, &index) != kTableNone) return false;
   if (ref.subscripts.size() > 4) {
-    Report("計算中エラーが発生しました"_sj);
+    Report(script_text::EvaluationFailed());
     return false;
   }
   // The last dimension written is D0; missing ones and values below 1 are 1.

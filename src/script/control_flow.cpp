@@ -6,11 +6,10 @@
 #include "script/command_groups.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/script_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 
@@ -27,8 +26,7 @@ void If(TKelScript& s, const TWordBuf& w) {
   TReturnValue v = s.Evaluate(w.Word(1));
   TScriptRunStack& f = s.RunStack.back();
   if (v.ValueKind != kValueInteger) {
-    static const std::string kBad = "if：評価式が間違っています："_sj;
-    s.ReportError(kBad + std::string(w.Word(1)));
+    s.ReportError(script_text::IfBadCondition() + std::string(w.Word(1)));
     return;
   }
   f.FrameArgs[0] = DecimalText(v.IntValue);
@@ -39,8 +37,7 @@ void Then(TKelScript& s, const TWordBuf&) {
   TScriptRunStack* f = Top(s);
   if (!f || f->FrameKind < kFrameIfOuter || f->FrameKind > kFrameIfSkipped) {
     // The message names \else: kept as the engine has always written it.
-    static const std::string kOutside = "\\else：\\if～\\fiの中でしか使用できません"_sj;
-    s.ReportError(kOutside);
+    s.ReportError(script_text::ElseOutsideIf());
     return;
   }
   if (f->FrameKind == kFrameIfOuter) return;
@@ -48,10 +45,9 @@ void Then(TKelScript& s, const TWordBuf&) {
 }
 
 void Else(TKelScript& s, const TWordBuf&) {
-  static const std::string kNoPair = "\\else：対となる\\if,\\caseがみつかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f) {
-    s.ReportError(kNoPair);
+    s.ReportError(script_text::ElseWithoutIf());
     return;
   }
   switch (f->FrameKind) {
@@ -68,7 +64,7 @@ void Else(TKelScript& s, const TWordBuf&) {
       f->FrameKind = f->FrameArgs[1] == "0" ? kFrameCaseRunning : kFrameCaseSkipped;
       return;
     default:
-      s.ReportError(kNoPair);
+      s.ReportError(script_text::ElseWithoutIf());
   }
 }
 
@@ -94,8 +90,7 @@ void For(TKelScript& s, const TWordBuf& w) {
       step = w.Word(3);
       break;
     default: {
-      static const std::string kArgs = "\\for：引数の設定に誤りがあります。"_sj;
-      s.ReportError(kArgs);
+      s.ReportError(script_text::ForBadArguments());
     }
   }
   // The evaluation may not touch the frame: take it again afterwards.
@@ -112,8 +107,7 @@ void Case(TKelScript& s, const TWordBuf& w) {
     return;
   }
   if (w.Count != 2) {
-    static const std::string kArgs = "\\case：引数の設定に誤りがあります。"_sj;
-    s.ReportError(kArgs);
+    s.ReportError(script_text::CaseBadArguments());
     return;
   }
   if (!s.PushFrame(kFrameFailed)) return;
@@ -126,15 +120,14 @@ void Case(TKelScript& s, const TWordBuf& w) {
 }
 
 void Ans(TKelScript& s, const TWordBuf& w) {
-  static const std::string kNoCase = "\\ans：対応する\\caseが見つかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f) {
-    s.ReportError(kNoCase);
+    s.ReportError(script_text::AnsWithoutCase());
     return;
   }
   if (f->FrameKind == kFrameCaseOuter) return;
   if (f->FrameKind != kFrameCaseRunning && f->FrameKind != kFrameCaseSkipped) {
-    s.ReportError(kNoCase);
+    s.ReportError(script_text::AnsWithoutCase());
     return;
   }
   f->FrameKind = kFrameCaseSkipped;
@@ -152,10 +145,9 @@ void Ans(TKelScript& s, const TWordBuf& w) {
 }
 
 void Close(TKelScript& s, const TWordBuf&) {
-  static const std::string kNoBlock = "\\end : 対となる制御命令(\\if,\\for,\\swit)が見つかりません"_sj;
   TScriptRunStack* f = Top(s);
   if (!f || f->FrameKind == kFrameFailed || f->FrameKind == kFrameSubroutine) {
-    s.ReportError(kNoBlock);
+    s.ReportError(script_text::EndWithoutBlock());
     return;
   }
   if (f->FrameKind != kFrameForRunning && f->FrameKind != kFrameForContinue) {
@@ -178,8 +170,7 @@ void Close(TKelScript& s, const TWordBuf&) {
     // rather than leave a running loop frame behind.
     std::string label = loop.FrameLabel;
     s.PopFrame();
-    static const std::string kNoReturn = "\\next：ループの戻り先が見つかりません："_sj;
-    s.ReportError(kNoReturn + label);
+    s.ReportError(script_text::NextWithoutFor() + label);
     return;
   }
   loop.FrameKind = kFrameForRunning;

@@ -7,11 +7,10 @@
 #include "script/error_log.h"
 #include "script/expression_cache.h"
 #include "script/expression_program.h"
+#include "script/script_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 
@@ -22,11 +21,6 @@ constexpr int kMaxEvaluationDepth = 32;
 // their token twice ("t=t+1"), so nested increments multiply the work; an
 // expression built to exploit that fails instead of stalling the engine.
 constexpr int kMaxEvaluationsPerExpression = 10000;
-
-const std::string& EvalErrorText() {
-  static const std::string k = "計算中エラーが発生しました"_sj;
-  return k;
-}
 
 void SetDecimal(TReturnValue& v, uint32_t bits) {
   v.IntValue = static_cast<int32_t>(bits);
@@ -57,11 +51,10 @@ void TKelCalculation::Report(const std::string& message) const {
 }
 
 void TKelCalculation::PerformEffect(const ExprEffect& effect, int32_t scope) {
-  static const std::string kBrackets = "カッコが正しく閉じられていません"_sj;
   if (effect.kind == ExprEffect::kIncrement) {
     Evaluate(effect.text, scope);
   } else {
-    Report(kBrackets);
+    Report(script_text::UnclosedBracket());
   }
 }
 
@@ -72,12 +65,12 @@ TReturnValue TKelCalculation::Evaluate(std::string_view text, int32_t scope) {
     budget_reported_ = false;
   }
   if (++evaluations_ > kMaxEvaluationsPerExpression) {
-    if (!budget_reported_) Report(EvalErrorText());
+    if (!budget_reported_) Report(script_text::EvaluationFailed());
     budget_reported_ = true;
     return MakeNoneValue();
   }
   if (depth_ >= kMaxEvaluationDepth) {
-    Report(EvalErrorText());
+    Report(script_text::EvaluationFailed());
     return MakeNoneValue();
   }
   struct DepthGuard {
@@ -224,7 +217,7 @@ bool TKelCalculation::ApplyOperator(ExprOp op, TReturnValue& l, const TReturnVal
 
 TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scope) {
   if (program.refused) {
-    Report(EvalErrorText());
+    Report(script_text::EvaluationFailed());
     return MakeNoneValue();
   }
   if (stacks_.empty()) stacks_.resize(kMaxEvaluationDepth);
@@ -270,10 +263,10 @@ TReturnValue TKelCalculation::Run(const ExpressionProgram& program, int32_t scop
   }
   if (ok && count == 1) {
     Resolve(stack[0], scope);
-    if (stack[0].value.ValueKind == kValueNone) Report(EvalErrorText());
+    if (stack[0].value.ValueKind == kValueNone) Report(script_text::EvaluationFailed());
     return std::move(stack[0].value);
   }
-  Report(EvalErrorText());
+  Report(script_text::EvaluationFailed());
   return MakeNoneValue();
 }
 

@@ -6,6 +6,7 @@
 #include "script/command_code.h"
 #include "script/command_groups.h"
 #include "script/error_log.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "storage/game_files.h"
 #include "storage/system_data_file.h"
@@ -13,8 +14,6 @@
 #include "text/split.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 TKelScript::TKelScript(ScriptContext& context)
     : context_(context),
@@ -173,8 +172,7 @@ void TKelScript::ExecuteLine(std::string_view text) {
   std::string_view trimmed = TrimBlanks(text);
   if (trimmed.empty() || (trimmed[0] != '\\' && trimmed[0] != '@')) return;
   if (execute_depth_ >= kMaxExecuteNesting) {
-    static const std::string kTooDeep = "命令の入れ子が深すぎます："_sj;
-    ReportError(kTooDeep + std::string(trimmed));
+    ReportError(script_text::CommandsTooDeep() + std::string(trimmed));
   } else {
     if (static_cast<size_t>(execute_depth_) >= word_bufs_.size())
       word_bufs_.push_back(std::make_unique<TWordBuf>());
@@ -193,22 +191,19 @@ void TKelScript::ExecuteLine(std::string_view text) {
 }
 
 void TKelScript::LogPosition() {
-  static const std::string kPosition = "[位置]:"_sj;
-  context_.log.WriteLine(kPosition + reader_->PositionText());
+  context_.log.WriteLine(script_text::PositionLead() + reader_->PositionText());
 }
 
 // A command that ran out of memory (or asked for a size no container holds)
 // is a script error like any other; the engine goes on.
 void TKelScript::ReportOutOfMemory(std::string_view command) {
-  static const std::string kNoMemory = "メモリが足りません："_sj;
-  ReportError(kNoMemory + std::string(TrimBlanks(command).substr(0, 64)));
+  ReportError(script_text::OutOfMemory() + std::string(TrimBlanks(command).substr(0, 64)));
 }
 
 void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
   SplitWords(words, text, ',');  // text is not blank: the record is cleared first
   if (words.Overflow) {
-    static const std::string kTooMany = "引数が多すぎます："_sj;
-    ReportError(kTooMany + std::string(text));
+    ReportError(script_text::TooManyArguments() + std::string(text));
     return;
   }
   const int32_t code = CommandCode(words.Words[0]);
@@ -221,15 +216,13 @@ void TKelScript::Dispatch(std::string_view text, TWordBuf& words) {
     if (name.empty()) continue;
     switch (objects_->ObjectCommand(*this, name, code, words)) {
       case ScriptObjectManager::CommandResult::kRefused: {
-        static const std::string kUnknown = "未定義の命令："_sj;
-        ReportError(kUnknown + std::string(text));
+        ReportError(script_text::UndefinedCommand() + std::string(text));
         break;
       }
       case ScriptObjectManager::CommandResult::kNotBuilt: {
         // A command of the object's kind that this engine cannot run yet, as
         // opposed to a misspelt one.
-        static const std::string kNotBuilt = "未実装の命令："_sj;
-        ReportError(kNotBuilt + std::string(text));
+        ReportError(script_text::NotBuiltCommand() + std::string(text));
         break;
       }
       default:
@@ -253,8 +246,7 @@ bool TKelScript::Skipping() const {
 
 bool TKelScript::PushFrame(uint8_t kind) {
   if (RunStack.size() >= kMaxRunStackFrames) {
-    static const std::string kFull = "制御命令の入れ子が深すぎます"_sj;
-    ReportError(kFull);
+    ReportError(script_text::BlocksTooDeep());
     return false;
   }
   TScriptRunStack& f = RunStack.emplace_back();

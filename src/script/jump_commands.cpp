@@ -5,6 +5,7 @@
 #include "script/command_groups.h"
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "script/value_text.h"
 #include "script/variable_table.h"
@@ -12,8 +13,6 @@
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 
@@ -38,8 +37,7 @@ void Go(TKelScript& s, const TWordBuf& w) {
                                                           : s.Evaluate(first).TextValue;
   std::string file = FileArgument(s, w);
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
-    static const std::string kMissing = "\\go：ジャンプ先が見つかりません："_sj;
-    s.ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(script_text::GoTargetMissing(), w));
   } else {
     s.RunStack.clear();
     s.WaitState = kWaitNone;
@@ -59,8 +57,7 @@ void Jmp(TKelScript& s, const TWordBuf& w) {
   std::string label = LabelArgument(s, w.Word(1));
   std::string file = FileArgument(s, w);
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
-    static const std::string kMissing = "\\jmp：ジャンプ先が見つかりません："_sj;
-    s.ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(script_text::JmpTargetMissing(), w));
   } else {
     s.TruncateFrames(static_cast<size_t>(InnermostSubroutine(s) + 1));
   }
@@ -70,8 +67,7 @@ void Jmp(TKelScript& s, const TWordBuf& w) {
 void Sub(TKelScript& s, const TWordBuf& w) {
   const size_t before = s.RunStack.size();
   if (s.ScopeLevel >= TKelScript::kMaxSubroutineDepth) {
-    static const std::string kDeep = "\\sub：サブルーチンの呼び出しが深すぎます："_sj;
-    s.ReportError(kDeep + std::string(w.Word(1)));
+    s.ReportError(script_text::SubTooDeep() + std::string(w.Word(1)));
     return;
   }
   std::string label = LabelArgument(s, w.Word(1));
@@ -81,8 +77,7 @@ void Sub(TKelScript& s, const TWordBuf& w) {
   if (!s.PushFrame(kFrameSubroutine)) return;
   if (file.empty() || !s.Reader().JumpToFileLabel(file, label)) {
     s.PopFrame();
-    static const std::string kMissing = "\\sub：不明なファイル名かラベル："_sj;
-    s.ReportError(JumpFailure(kMissing, w));
+    s.ReportError(JumpFailure(script_text::SubTargetMissing(), w));
     s.AfterFrameChange(before);
     return;
   }
@@ -125,8 +120,7 @@ void Ret(TKelScript& s, const TWordBuf& w) {
     }
   }
   if (found < 0) {
-    static const std::string kNoSub = "\\ret : 対となる\\subが見つかりません : "_sj;
-    s.ReportError(kNoSub + label);
+    s.ReportError(script_text::RetWithoutSub() + label);
     return;
   }
   TScriptRunStack frame = s.RunStack[static_cast<size_t>(found)];
@@ -136,8 +130,7 @@ void Ret(TKelScript& s, const TWordBuf& w) {
       !r.JumpToLabel(frame.FrameLabel, frame.FrameOffset, frame.FrameColumn)) {
     // The caller's place is gone (its file or label): say so instead of
     // running on wherever the reader stands.
-    static const std::string kNoReturn = "\\ret : 戻り先が見つかりません : "_sj;
-    s.ReportError(kNoReturn + frame.FrameFile + ":" + frame.FrameLabel);
+    s.ReportError(script_text::RetTargetMissing() + frame.FrameFile + ":" + frame.FrameLabel);
   }
   s.AfterFrameChange(before);
 }
@@ -158,13 +151,11 @@ void LoopExit(TKelScript& s, uint8_t newKind, const std::string& message) {
 }
 
 void Brk(TKelScript& s, const TWordBuf&) {
-  static const std::string kOutside = "\\brkは\\for～\\nextの中でしか使用できません"_sj;
-  LoopExit(s, kFrameForEnded, kOutside);
+  LoopExit(s, kFrameForEnded, script_text::BrkOutsideFor());
 }
 
 void Cnt(TKelScript& s, const TWordBuf&) {
-  static const std::string kOutside = "\\cntは\\for～\\nextの中でしか使用できません"_sj;
-  LoopExit(s, kFrameForContinue, kOutside);
+  LoopExit(s, kFrameForContinue, script_text::CntOutsideFor());
 }
 
 constexpr CommandEntry kJumps[] = {
@@ -190,9 +181,7 @@ bool LabelLineCommand(TKelScript& script, const TWordBuf& words) {
   if (!script.RunStack.empty()) {
     uint8_t kind = script.RunStack.back().FrameKind;
     if (kind != kFrameFailed && kind != kFrameSubroutine) {
-      static const std::string kInBlock =
-          "\\if～\\fi/\\for～\\next間にラベルを設置しないでください"_sj;
-      script.ReportError(kInBlock);
+      script.ReportError(script_text::LabelInsideBlock());
     }
   }
   script.UpdateSelfFile();

@@ -8,6 +8,7 @@
 #include "script/line_filter.h"
 #include "script/regex_service.h"
 #include "script/script_context.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "script/value.h"
 #include "storage/game_files.h"
@@ -18,7 +19,6 @@
 namespace kel {
 
 using text::CharLength;
-using text::operator""_sj;
 
 namespace {
 
@@ -118,13 +118,11 @@ void TKelReader::LoadScriptBytes(std::string_view name, std::string_view bytes) 
 bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& chain) {
   std::string key = IncludeKey(name);
   if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
-    static const std::string kCycle = "@@@：インクルードが循環しています："_sj;
-    context_.log.Report(kCycle + std::string(name));
+    context_.log.Report(script_text::IncludeCycle() + std::string(name));
     return false;
   }
   if (static_cast<int>(chain.size()) > kMaxIncludeDepth) {
-    static const std::string kDepth = "@@@：インクルードの入れ子が深すぎます："_sj;
-    context_.log.Report(kDepth + std::string(name));
+    context_.log.Report(script_text::IncludeTooDeep() + std::string(name));
     return false;
   }
   auto file = context_.files.Open(name, kMaxTextFileBytes);
@@ -245,11 +243,9 @@ std::string TKelReader::FileOfLabel(std::string_view name) const {
 std::string TKelReader::PositionText() const {
   const TLabelEntry* e = CurrentLabelEntry();
   if (!e) return "EOF";
-  static const std::string kLine = "行,"_sj;
-  static const std::string kColumn = "桁)"_sj;
   int64_t line = static_cast<int64_t>(e->LineInFile) + LabelOffset() + 1;
-  return e->FileName + " " + e->Name + "(" + std::to_string(line) + kLine +
-         std::to_string(column_) + kColumn;
+  return e->FileName + " " + e->Name + "(" + std::to_string(line) + script_text::PositionLine() +
+         std::to_string(column_) + script_text::PositionColumn();
 }
 
 // ---- Command texts ----

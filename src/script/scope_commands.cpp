@@ -4,14 +4,12 @@
 
 #include "script/error_log.h"
 #include "script/interpreter.h"
+#include "script/script_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
 
-using text::operator""_sj;
-
 void ScopeCommand(TKelScript& s, const TWordBuf& w) {
-  static const std::string kNotObject = "オブジェクト型以外の変数はスコープ出来ません："_sj;
   for (auto& slot : s.Scope) slot.clear();
   if (w.Count <= 1) {
     s.Scope[0] = "sys";
@@ -21,7 +19,7 @@ void ScopeCommand(TKelScript& s, const TWordBuf& w) {
     const std::string_view arg = w.Word(k + 1);
     TReturnValue v = s.Evaluate(arg);
     if (v.ValueKind != kValueObject) {
-      s.ReportError(kNotObject + std::string(arg));
+      s.ReportError(script_text::ScopeNeedsObject() + std::string(arg));
       continue;
     }
     if (static_cast<size_t>(k) < s.Scope.size()) s.Scope[static_cast<size_t>(k)] = v.TextValue;
@@ -29,16 +27,14 @@ void ScopeCommand(TKelScript& s, const TWordBuf& w) {
 }
 
 void SwapCommand(TKelScript& s, const TWordBuf& w) {
-  static const std::string kNeedObject = "オブジェクト型を渡してください:"_sj;
-  static const std::string kSwapFailed = "オブジェクトのスワップに失敗しました:"_sj;
   const std::string_view a = w.Word(1);
   const std::string_view b = w.Word(2);
   const TReturnValue va = s.Evaluate(a);
   const TReturnValue vb = s.Evaluate(b);
-  if (va.ValueKind != kValueObject) s.ReportError(kNeedObject + std::string(a));
-  if (vb.ValueKind != kValueObject) s.ReportError(kNeedObject + std::string(b));
+  if (va.ValueKind != kValueObject) s.ReportError(script_text::SwapNeedsObject() + std::string(a));
+  if (vb.ValueKind != kValueObject) s.ReportError(script_text::SwapNeedsObject() + std::string(b));
   if (!s.Objects().SwapObjects(va.TextValue, vb.TextValue))
-    s.ReportError(kSwapFailed + std::string(a) + "/" + std::string(b));
+    s.ReportError(script_text::SwapFailed() + std::string(a) + "/" + std::string(b));
 }
 
 }  // namespace kel

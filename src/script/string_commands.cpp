@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/regex_service.h"
 #include "script/script_format.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "script/value.h"
 #include "script/value_text.h"
@@ -40,7 +41,7 @@ void Rep(TKelScript& s, const TWordBuf& w) {
   uint64_t length = 0;
   auto replaced = ReplaceAllNoCase(text, old, replacement, kMaxTextBytes, &length);
   if (!replaced) {
-    s.ReportError("\\rep:" + TextTooLongMessage(length));
+    s.ReportError(script_text::ReplaceTooLong() + std::to_string(length));
     s.SetResultStr({});
     return;
   }

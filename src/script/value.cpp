@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "script/script_messages.h"
 #include "script/value_text.h"
 #include "text/cp932.h"
 
@@ -15,9 +16,7 @@ void AppendDecimal(std::string& out, int32_t value) {
 }
 
 std::string TextTooLongMessage(uint64_t bytes) {
-  using text::operator""_sj;
-  static const std::string k = "文字列が長すぎます："_sj;
-  return k + std::to_string(bytes);
+  return script_text::TextTooLong() + std::to_string(bytes);
 }
 
 std::string DecimalText(int32_t value) {

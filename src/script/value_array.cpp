@@ -3,12 +3,11 @@
 #include <cstring>
 #include <utility>
 
+#include "script/script_messages.h"
 #include "script/variable_table.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 ValueIndex ValueIndex::FromWritten(const int32_t* subscripts, int count) {
   ValueIndex v;
@@ -198,8 +197,6 @@ TValueArrayObject::~TValueArrayObject() { Resize(0); }
 
 bool TValueArrayObject::Resize(int32_t count) {
   if (count < 0 || count > kMaxVariableElements) return false;
-  static const std::string kCreateFailed = "Objectの生成に失敗しました："_sj;
-  static const std::string kDeleteFailed = "Objectの解放に失敗しました："_sj;
   ValueObjectHooks* hooks = owner_ ? owner_->ObjectHooks() : nullptr;
   size_t old = values_.size();
   size_t want = static_cast<size_t>(count);
@@ -207,7 +204,7 @@ bool TValueArrayObject::Resize(int32_t count) {
     if (!NonOwning && hooks) {
       for (size_t i = want; i < old; ++i) {
         if (!hooks->DeleteObject(ObjectType, name, values_[i]) && owner_)
-          owner_->Report(kDeleteFailed, values_[i]);
+          owner_->Report(script_text::ObjectReleaseFailed(), values_[i]);
       }
     }
     values_.resize(want);
@@ -223,7 +220,7 @@ bool TValueArrayObject::Resize(int32_t count) {
       AppendDecimal(element, static_cast<int32_t>(i));
       values_.push_back(element);
       if (hooks && !hooks->CreateObject(ObjectType, name, element) && owner_)
-        owner_->Report(kCreateFailed, element);
+        owner_->Report(script_text::ObjectCreateFailed(), element);
     }
   }
   size = count;

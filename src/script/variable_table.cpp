@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "script/error_log.h"
+#include "script/script_messages.h"
 #include "script/text_utils.h"
 #include "script/value_text.h"
 #include "storage/record_io.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 TValue::~TValue() { Clear(); }
 
@@ -37,7 +36,6 @@ int TValue::FindVariable(std::string_view name, int32_t hash, int32_t scope) con
 bool TValue::Declare(std::string_view name, std::string_view objectType, bool nonOwning,
                      uint16_t flags, uint8_t elementKind, int32_t scope, int32_t d3, int32_t d2,
                      int32_t d1, int32_t d0) {
-  static const std::string kTooLarge = "配列の要素数が大きすぎます:"_sj;
   if (name.empty() || elementKind > kValueObject) return false;
   if (scope < INT16_MIN || scope > INT16_MAX) return false;
   int32_t hash = NameHashNoCase(name);
@@ -46,7 +44,7 @@ bool TValue::Declare(std::string_view name, std::string_view objectType, bool no
   data->array =
       MakeValueArray(elementKind, std::string(name), std::string(objectType), nonOwning, this);
   if (!data->array->SetShape(d3, d2, d1, d0)) {
-    Report(kTooLarge, name);
+    Report(script_text::ArrayTooLarge(), name);
     return false;
   }
   data->scope = static_cast<int16_t>(scope);
@@ -80,22 +78,19 @@ bool TValue::ReadValue(std::string_view name, const ValueIndex& index, bool igno
 
 bool TValue::ReadAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
                     TReturnValue& out) const {
-  static const std::string kUndeclared = "変数が宣言されていません:"_sj;
-  static const std::string kReadLocked = "変数に読み込みロックがかかっています:"_sj;
-  static const std::string kReadRange = "範囲外の配列を読み込もうとしました:"_sj;
   if (variable < 0 || variable >= Count()) {
-    Report(kUndeclared, name);
+    Report(script_text::VariableUndeclared(), name);
     out = MakeNoneValue();
     return false;
   }
   const TValueData& d = *vars_[static_cast<size_t>(variable)];
   if (!ignoreLocks && !(d.flags & kVarRead)) {
-    Report(kReadLocked, name);
+    Report(script_text::ReadLocked(), name);
     out = MakeNoneValue();
     return false;
   }
   if (!d.array || !d.array->ReadElement(d.array->LinearIndex(index), out)) {
-    Report(kReadRange, name);
+    Report(script_text::ReadOutOfRange(), name);
     out = MakeNoneValue();
     return false;
   }
@@ -114,16 +109,13 @@ bool TValue::WriteValue(std::string_view name, const ValueIndex& index, bool ign
 
 bool TValue::WriteAt(int variable, std::string_view name, const ValueIndex& index, bool ignoreLocks,
                      const TReturnValue& value) {
-  static const std::string kUndeclared = "変数が宣言されていません:"_sj;
-  static const std::string kWriteLocked = "変数に書き込みロックがかかっています:"_sj;
-  static const std::string kWriteRange = "範囲外の配列に書き込もうとしました:"_sj;
   if (variable < 0 || variable >= Count()) {
-    Report(kUndeclared, name);
+    Report(script_text::VariableUndeclared(), name);
     return false;
   }
   TValueData& d = *vars_[static_cast<size_t>(variable)];
   if (!ignoreLocks && !(d.flags & kVarWrite)) {
-    Report(kWriteLocked, name);
+    Report(script_text::WriteLocked(), name);
     return false;
   }
   bool stored = false;
@@ -139,7 +131,7 @@ bool TValue::WriteAt(int variable, std::string_view name, const ValueIndex& inde
     }
   }
   if (!stored) {
-    Report(kWriteRange, name);
+    Report(script_text::WriteOutOfRange(), name);
     return false;
   }
   return true;

@@ -47,4 +47,24 @@ inline std::string operator""_sj(const char* s, size_t n) {
   return Utf8ToCp932(std::string_view(s, n));
 }
 
+// A string literal as a template argument (see FixedText).
+template <size_t N>
+struct Utf8Literal {
+  char bytes[N];
+  consteval Utf8Literal(const char (&s)[N]) {
+    for (size_t i = 0; i < N; ++i) bytes[i] = s[i];
+  }
+  constexpr std::string_view View() const { return {bytes, N - 1}; }
+};
+
+// The CP932 bytes of a fixed text, converted on first use and kept for the
+// process: text::FixedText<"エラー">(). Every use of one text shares one
+// string. The message catalogues (src/<library>/<library>_messages.*) are
+// made of these.
+template <Utf8Literal Text>
+const std::string& FixedText() {
+  static const std::string converted = Utf8ToCp932(Text.View());
+  return converted;
+}
+
 }  // namespace kel::text
