@@ -1,5 +1,6 @@
 // The file object (file): a read-only text file of key=value lines.
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "script/value_text.h"
 #include "text/cp932.h"
@@ -8,16 +9,14 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 // The registry gives this set to file objects only.
 TFileIOLib& FileOf(Obj& o) { return *static_cast<TKelObjectDataFile&>(o).File; }
 
 void Load(TKelScript& s, const TWordBuf& w, Obj& o) {
-  static const std::string kFailed = "\\l:ファイルの読み込みに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!FileOf(o).Load(s.Files(), name)) s.ReportError(kFailed + name);
+  if (!FileOf(o).Load(s.Files(), name)) s.ReportError(objects_text::FileLoadFailed() + name);
 }
 void Init(TKelScript&, const TWordBuf&, Obj& o) { FileOf(o).Clear(); }
 void LineCount(TKelScript& s, const TWordBuf&, Obj& o) {

@@ -7,6 +7,7 @@
 #include "graphics/image_lib.h"
 #include "objects/command_sets.h"
 #include "objects/layer_commands.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "text/cp932.h"
 
@@ -14,14 +15,12 @@ namespace kel {
 
 namespace layer_commands {
 
-using text::operator""_sj;
-
 void Reset(TKelScript&, const TWordBuf&, TImageLib& l) { l.Reset(); }
 
 void Load(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kFailed = "\\l:画像ファイルのロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!l.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
+  if (!l.LoadImage(file, second, true))
+    s.ReportError(objects_text::ImageLoadFailed() + file + ":" + second);
   s.FreezeNextTick();  // decoding time must not shorten waits or jump animations
 }
 
@@ -49,7 +48,6 @@ namespace {
 
 using namespace layer_commands;
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 // Every object of these kinds holds a layer object; the layer is an image
@@ -95,21 +93,19 @@ void ValueNumber(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetValueNum
 void ValueText(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetValue(ArgText(s, w, 1)); }
 
 void SoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kOut = "\\sc:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c < l.Host().StreamChannelCount())
     l.SetSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::StreamChannelOutOfRange());
 }
 
 void DirectSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kOut = "\\dc:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c < l.Host().EffectChannelCount())
     l.SetDSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::EffectChannelOutOfRange());
 }
 
 void HitRect(TKelScript& s, const TWordBuf& w, TImageLib& l) {

@@ -7,6 +7,7 @@
 #include "graphics/message_lib.h"
 #include "objects/command_sets.h"
 #include "objects/message_layer.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "script/text_utils.h"
 #include "text/cp932.h"
@@ -15,7 +16,6 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 template <void (*F)(TKelScript&, const TWordBuf&, TMessageLib&)>
@@ -31,9 +31,9 @@ std::string Hex(int32_t v) {
 }
 
 void Load(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
-  static const std::string kFailed = "\\l:画像のロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!m.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
+  if (!m.LoadImage(file, second, true))
+    s.ReportError(objects_text::MessageImageLoadFailed() + file + ":" + second);
   s.FreezeNextTick();
 }
 
@@ -46,14 +46,13 @@ void Text(TKelScript&, const TWordBuf& w, TMessageLib& m) {
 }
 
 void Output(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
-  static const std::string kBad = "\\o：不正な値が入力されました："_sj;
   const TReturnValue v = Arg(s, w, 1);
   if (v.ValueKind == kValueInteger) {
     m.Text().AddText(DecimalText(v.IntValue));
   } else if (v.ValueKind == kValueString) {
     m.Text().AddText(v.TextValue);
   } else {
-    s.ReportError(kBad + std::string(w.Word(1)));
+    s.ReportError(objects_text::OutputBadValue() + std::string(w.Word(1)));
     m.Text().AddText("");
   }
 }
@@ -103,12 +102,11 @@ void AutoWait(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
 }
 
 void IconSheet(TKelScript& s, const TWordBuf& w, TMessageLib& m) {
-  static const std::string kFailed = "\\bl:外部定義ビットマップフォントのロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1);
   const int32_t cw = ArgInt(s, w, 2), ch = ArgInt(s, w, 3);
   std::string error;
   if (!m.Text().SetIconSheet(file, cw != 0 ? cw : 32, ch != 0 ? ch : 32, &error))
-    s.ReportError(kFailed + file);
+    s.ReportError(objects_text::IconSheetLoadFailed() + file);
   s.FreezeNextTick();
 }
 

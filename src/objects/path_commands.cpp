@@ -1,6 +1,7 @@
 // The search folder object (path): the file lookup's 16 search folders.
 // Its messages have a blank after the colon; those of rep have none.
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
@@ -9,17 +10,16 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 void Add(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFull = "これ以上追加できません。: "_sj;
-  if (!s.Files().AddSearchFolder(ArgText(s, w, 1))) s.ReportError(kFull + std::string(w.Word(0)));
+  if (!s.Files().AddSearchFolder(ArgText(s, w, 1)))
+    s.ReportError(objects_text::SearchFoldersFull() + std::string(w.Word(0)));
 }
 void Set(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kOutside = "範囲外を指定しました。: "_sj;
   const int32_t slot = ArgInt(s, w, 1);
-  if (!s.Files().SetSearchFolder(slot, ArgText(s, w, 2))) s.ReportError(kOutside + std::string(w.Word(0)));
+  if (!s.Files().SetSearchFolder(slot, ArgText(s, w, 2)))
+    s.ReportError(objects_text::SearchFolderOutOfRange() + std::string(w.Word(0)));
 }
 void Remove(TKelScript& s, const TWordBuf& w, Obj&) {
   s.Files().RemoveSearchFolder(ArgText(s, w, 1));

@@ -2,6 +2,7 @@
 // line prefixes. Texts are the inner text of the argument words, not
 // evaluated; slots, modes and flags are evaluated.
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "script/reader.h"
 #include "text/cp932.h"
@@ -10,7 +11,6 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 std::string Inner(const TWordBuf& w, int i) { return InnerText(w.Word(i)); }
@@ -20,16 +20,14 @@ uint8_t ModeArg(TKelScript& s, const TWordBuf& w, int i) {
 }
 
 void Add(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFull = "これ以上追加できません。:"_sj;
   if (!s.Reader().AddReplacement(Inner(w, 1), Inner(w, 2), ModeArg(s, w, 3)))
-    s.ReportError(kFull + std::string(w.Word(0)));
+    s.ReportError(objects_text::ReplacementsFull() + std::string(w.Word(0)));
 }
 void Set(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kOutside = "範囲外を指定しました。:"_sj;
   const int32_t slot = ArgInt(s, w, 1);
   const uint8_t mode = ModeArg(s, w, 4);
   if (!s.Reader().SetReplacement(slot, Inner(w, 2), mode, Inner(w, 3)))
-    s.ReportError(kOutside + std::string(w.Word(0)));
+    s.ReportError(objects_text::ReplacementOutOfRange() + std::string(w.Word(0)));
 }
 void Remove(TKelScript& s, const TWordBuf& w, Obj&) { s.Reader().RemoveReplacement(Inner(w, 1)); }
 void Clear(TKelScript& s, const TWordBuf&, Obj&) { s.Reader().ClearReplacements(); }

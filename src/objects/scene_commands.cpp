@@ -8,13 +8,13 @@
 #include "graphics/kel_graphic.h"
 #include "objects/command_sets.h"
 #include "objects/layer_commands.h"
+#include "objects/objects_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 template <class T, class S, void (*F)(TKelScript&, const TWordBuf&, S&)>
@@ -44,30 +44,27 @@ void MotionBlur(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
 }
 
 void TransitionSoundChannel(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
-  static const std::string kOut = "\\sc:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c < g.Host().StreamChannelCount())
     g.SetTransitionSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::StreamChannelOutOfRange());
 }
 
 void TransitionDSoundChannel(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
-  static const std::string kOut = "\\dc:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c < g.Host().EffectChannelCount())
     g.SetTransitionDSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::EffectChannelOutOfRange());
 }
 
 // A rule picture that is there but does not decode is the author's to know
 // of; a missing one only leaves the fade without its rule.
 void RuleLoaded(TKelScript& s, TKelGraphic::RuleLoad loaded, std::string_view command,
                 const std::string& file) {
-  static const std::string kFailed = ":画像ファイルのロードに失敗："_sj;
   if (loaded == TKelGraphic::RuleLoad::kDamaged)
-    s.ReportError("\\" + std::string(command) + kFailed + file);
+    s.ReportError("\\" + std::string(command) + objects_text::RuleLoadFailed() + file);
 }
 
 // Kinds: 0 cross-fade, 1 rule fade (argument 3 the rule file), 2 colour
@@ -143,21 +140,19 @@ constexpr ObjectCommand kCameraTable[] = {
 // The cursors' channel limits are fixed numbers, whatever the channel counts
 // (and the effect channel's message names "\sd").
 void CursorSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kOut = "\\sc:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c <= 6)
     l.SetSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::StreamChannelOutOfRange());
 }
 
 void CursorDSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  static const std::string kOut = "\\sd:範囲外のチャンネルを指定しました"_sj;
   const int32_t c = ArgInt(s, w, 1);
   if (c >= 0 && c <= 5)
     l.SetDSoundChannel(c);
   else
-    s.ReportError(kOut);
+    s.ReportError(objects_text::CursorEffectChannelOutOfRange());
 }
 
 // A text selects the motion by name, anything else by number; neither

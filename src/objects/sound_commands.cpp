@@ -11,6 +11,7 @@
 #include "audio/sound_common.h"
 #include "audio/ssound.h"
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
 #include "text/cp932.h"
 
@@ -18,7 +19,6 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 // The most arguments "eq" reads: a gain, the time and 15 more gains.
@@ -79,13 +79,6 @@ void GetVolume(TKelScript& s, const TWordBuf&, Obj& o) {
 
 // ---- snd ----
 
-// The colon after \l is full-width here and ASCII in the dsnd message: both
-// are kept byte for byte as the engine has always logged them.
-const std::string& StreamLoadFailed() {
-  static const std::string k = "\\l：サウンドデータのロードに失敗："_sj;
-  return k;
-}
-
 void StreamVolume(TKelScript& s, const TWordBuf& w, Obj& o) {
   const int32_t volume = ArgInt(s, w, 1);
   const int32_t ms = ArgInt(s, w, 2);
@@ -139,11 +132,6 @@ void StreamTime(TKelScript& s, const TWordBuf&, Obj& o) {
 
 // ---- dsnd ----
 
-const std::string& EffectLoadFailed() {
-  static const std::string k = "\\l:サウンドデータのロードに失敗："_sj;
-  return k;
-}
-
 // Stored only: it takes effect at the channel's next start.
 void EffectVolume(TKelScript& s, const TWordBuf& w, Obj& o) {
   const int32_t volume = ArgInt(s, w, 1);
@@ -158,7 +146,7 @@ void EffectGroupVolumes(TKelScript& s, const TWordBuf& w, Obj& o) {
 
 constexpr ObjectCommand kSoundCommands[] = {
     {"i", Clear},
-    {"l", Load<kSoundGroupMusic, StreamLoadFailed>},
+    {"l", Load<kSoundGroupMusic, objects_text::StreamLoadFailed>},
     {"p", Play},
     {"s", Stop},
     {"v", StreamVolume},
@@ -174,7 +162,7 @@ constexpr ObjectCommand kSoundCommands[] = {
 };
 
 constexpr ObjectCommand kDirectSoundCommands[] = {
-    {"i", Clear},        {"l", Load<kSoundGroupEffect, EffectLoadFailed>},
+    {"i", Clear},        {"l", Load<kSoundGroupEffect, objects_text::EffectLoadFailed>},
     {"p", Play},         {"s", Stop},
     {"v", EffectVolume}, {"mv", EffectGroupVolumes},
     {"gf", FileName},    {"gp", State},

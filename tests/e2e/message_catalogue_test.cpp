@@ -132,7 +132,7 @@ TEST(MessageCatalogues, FixedTextsStandInTheirLibrarysCatalogue) {
   };
   const std::string defaultFace = "ＭＳ ゴシック";  // a font name, wherever it is asked for
   // The libraries whose texts stand in their catalogue already.
-  const std::set<std::string> catalogued = {"script", "storage"};
+  const std::set<std::string> catalogued = {"objects", "script", "storage"};
   const std::vector<Source> sources = EngineSources();
   ASSERT_GT(sources.size(), 100u) << "the sources below " << KEL_SOURCE_DIR << " are not there";
   for (const Source& source : sources) {
