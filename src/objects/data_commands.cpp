@@ -2,26 +2,23 @@
 // the system variables' file). Names are files of the save folder; a name
 // that could reach outside it is refused with the command's own failure.
 #include "objects/command_sets.h"
-#include "text/cp932.h"
+#include "objects/objects_messages.h"
 
 namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 // ---- dat ----
 
 void SaveGame(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFailed = "\\s：GameDataのセーブに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.SaveGame(name, true)) s.ReportError(kFailed + name);
+  if (!s.SaveGame(name, true)) s.ReportError(objects_text::GameSaveFailed() + name);
 }
 void LoadGame(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFailed = "\\l：GameDataのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.LoadGame(name)) s.ReportError(kFailed + name);
+  if (!s.LoadGame(name)) s.ReportError(objects_text::GameLoadFailed() + name);
 }
 void GameExists(TKelScript& s, const TWordBuf& w, Obj&) {
   s.SetResultInt(s.Context().storage.saves.Exists(ArgText(s, w, 1)) ? 1 : 0);
@@ -36,15 +33,13 @@ constexpr ObjectCommand kGameDataCommands[] = {
 // ---- sdat ----
 
 void SaveSystem(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFailed = "\\s：SystemDataのセーブに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.SaveSystemData(name)) s.ReportError(kFailed + name);
+  if (!s.SaveSystemData(name)) s.ReportError(objects_text::SystemDataSaveFailed() + name);
 }
 // A damaged file leaves the system variables as they were.
 void LoadSystem(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFailed = "\\l：SystemDataのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.LoadSystemData(name)) s.ReportError(kFailed + name);
+  if (!s.LoadSystemData(name)) s.ReportError(objects_text::SystemDataLoadFailed() + name);
 }
 void ClearSystem(TKelScript& s, const TWordBuf&, Obj&) { s.Calc().SystemVars.Clear(); }
 

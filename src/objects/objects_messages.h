@@ -44,6 +44,20 @@ inline const std::string& EffectLoadFailed() {
   return FixedText<"\\l:サウンドデータのロードに失敗：">();
 }
 
+// ---- Saved games (dat, sdat; each + the file name asked for) ----
+inline const std::string& GameSaveFailed() {
+  return FixedText<"\\s：GameDataのセーブに失敗：">();
+}
+inline const std::string& GameLoadFailed() {
+  return FixedText<"\\l：GameDataのロードに失敗：">();
+}
+inline const std::string& SystemDataSaveFailed() {
+  return FixedText<"\\s：SystemDataのセーブに失敗：">();
+}
+inline const std::string& SystemDataLoadFailed() {
+  return FixedText<"\\l：SystemDataのロードに失敗：">();
+}
+
 // ---- Arguments ----
 // Alone: a stream channel (\sc) or an effect channel (\dc; the cursors say
 // \sd) beyond the channels there are.

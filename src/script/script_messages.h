@@ -162,4 +162,24 @@ inline const std::string& LabelInsideBlock() {
   return FixedText<"\\if～\\fi/\\for～\\next間にラベルを設置しないでください">();
 }
 
+// ---- The text input dialog (dlg) ----
+// Alone: the dialog's title and prompt until the script sets its own.
+inline const std::string& DialogTitle() { return FixedText<"テキスト入力ダイアログ">(); }
+inline const std::string& DialogPrompt() { return FixedText<"入力してください。">(); }
+// Patterns for printf with two %d and nothing else: the limit, then half of it.
+// The refusal of a text over the limit (an ASCII 2), and the limit line the
+// dialog shows (a full-width ２); two texts.
+inline const std::string& DialogTooLong() {
+  return FixedText<"最大%d文字(2バイト文字は%d文字)までです。">();
+}
+inline const std::string& DialogLimitLine() {
+  return FixedText<"最大%d文字(２バイト文字は%d文字)までです。">();
+}
+// Alone: the refusal of a text with a character the script cannot take, and
+// the notice the dialog shows about those characters.
+inline const std::string& DialogForbidden() { return FixedText<"使用禁止文字が含まれています。">(); }
+inline const std::string& DialogForbiddenNotice() {
+  return FixedText<"[注意] 外字、制御文字、以下の文字は使用できません。 \" , { } \\">();
+}
+
 }  // namespace kel::script_text

@@ -2,17 +2,14 @@
 
 #include <cstdio>
 
+#include "script/script_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
 
-using text::operator""_sj;
-
 void TKelTextDialog::Reset() {
-  static const std::string kTitle = "テキスト入力ダイアログ"_sj;
-  static const std::string kPrompt = "入力してください。"_sj;
-  Title = kTitle;
-  Prompt = kPrompt;
+  Title = script_text::DialogTitle();
+  Prompt = script_text::DialogPrompt();
   Text.clear();
   Limit = -1;
 }
@@ -39,27 +36,22 @@ std::string WithLimit(const std::string& pattern, int32_t limit) {
 
 std::string TKelTextDialog::RefusalMessage(Verdict verdict) const {
   // The fixed patterns hold two %d and nothing else.
-  static const std::string kTooLong = "最大%d文字(2バイト文字は%d文字)までです。"_sj;
-  static const std::string kForbidden = "使用禁止文字が含まれています。"_sj;
   switch (verdict) {
     case Verdict::kTooLong:
-      return WithLimit(kTooLong, Limit);
+      return WithLimit(script_text::DialogTooLong(), Limit);
     case Verdict::kForbidden:
-      return kForbidden;
+      return script_text::DialogForbidden();
     default:
       return {};
   }
 }
 
 std::string TKelTextDialog::LimitLine() const {
-  static const std::string kLine = "最大%d文字(２バイト文字は%d文字)までです。"_sj;
-  return HasLimit() ? WithLimit(kLine, Limit) : std::string();
+  return HasLimit() ? WithLimit(script_text::DialogLimitLine(), Limit) : std::string();
 }
 
 std::string TKelTextDialog::ForbiddenNotice() {
-  static const std::string kNotice =
-      "[注意] 外字、制御文字、以下の文字は使用できません。 \" , { } \\"_sj;
-  return kNotice;
+  return script_text::DialogForbiddenNotice();
 }
 
 }  // namespace kel
