@@ -1,14 +1,13 @@
 // The movie object (show): the movie player. Every command it knows yields
 // afterwards, so the picture it changes is drawn before the script goes on.
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
-#include "text/cp932.h"
 
 namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 void Close(TKelScript& s, const TWordBuf&, Obj&) {
@@ -17,9 +16,8 @@ void Close(TKelScript& s, const TWordBuf&, Obj&) {
 }
 
 void Load(TKelScript& s, const TWordBuf& w, Obj&) {
-  static const std::string kFailed = "\\l:ムービーファイルのロードに失敗："_sj;
   const std::string name = ArgText(s, w, 1);
-  if (!s.MoviePlayer().Locate(name)) s.ReportError(kFailed + name);
+  if (!s.MoviePlayer().Locate(name)) s.ReportError(objects_text::MovieLoadFailed() + name);
   YieldLines(s);
 }
 

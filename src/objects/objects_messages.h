@@ -43,6 +43,10 @@ inline const std::string& StreamLoadFailed() {
 inline const std::string& EffectLoadFailed() {
   return FixedText<"\\l:サウンドデータのロードに失敗：">();
 }
+// + the file name: show's movie is not among the game's files.
+inline const std::string& MovieLoadFailed() {
+  return FixedText<"\\l:ムービーファイルのロードに失敗：">();
+}
 
 // ---- Saved games (dat, sdat; each + the file name asked for) ----
 inline const std::string& GameSaveFailed() {
