@@ -7,14 +7,13 @@
 #include "graphics/button_lib.h"
 #include "objects/command_sets.h"
 #include "objects/message_layer.h"
+#include "objects/objects_messages.h"
 #include "script/error_log.h"
-#include "text/cp932.h"
 
 namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 template <void (*F)(TKelScript&, const TWordBuf&, TButtonLib&)>
@@ -23,9 +22,9 @@ void OnButton(TKelScript& s, const TWordBuf& w, Obj& o) {
 }
 
 void Load(TKelScript& s, const TWordBuf& w, TButtonLib& b) {
-  static const std::string kFailed = "\\l：画像にロードに失敗："_sj;
   const std::string file = ArgText(s, w, 1), second = ArgText(s, w, 2);
-  if (!b.LoadImage(file, second, true)) s.ReportError(kFailed + file + ":" + second);
+  if (!b.LoadImage(file, second, true))
+    s.ReportError(objects_text::ButtonImageLoadFailed() + file + ":" + second);
   s.FreezeNextTick();
 }
 

@@ -23,6 +23,10 @@ using text::FixedText;
 inline const std::string& ImageLoadFailed() {
   return FixedText<"\\l:画像ファイルのロードに失敗：">();
 }
+// + "FILE:SECOND": btn's button picture ("画像に", as it stands).
+inline const std::string& ButtonImageLoadFailed() {
+  return FixedText<"\\l：画像にロードに失敗：">();
+}
 // + "FILE:SECOND": msg's window picture.
 inline const std::string& MessageImageLoadFailed() {
   return FixedText<"\\l:画像のロードに失敗：">();
@@ -49,17 +53,19 @@ inline const std::string& MovieLoadFailed() {
 }
 
 // ---- Saved games (dat, sdat; each + the file name asked for) ----
-inline const std::string& GameSaveFailed() {
-  return FixedText<"\\s：GameDataのセーブに失敗：">();
-}
-inline const std::string& GameLoadFailed() {
-  return FixedText<"\\l：GameDataのロードに失敗：">();
-}
+inline const std::string& GameSaveFailed() { return FixedText<"\\s：GameDataのセーブに失敗：">(); }
+inline const std::string& GameLoadFailed() { return FixedText<"\\l：GameDataのロードに失敗：">(); }
 inline const std::string& SystemDataSaveFailed() {
   return FixedText<"\\s：SystemDataのセーブに失敗：">();
 }
 inline const std::string& SystemDataLoadFailed() {
   return FixedText<"\\l：SystemDataのロードに失敗：">();
+}
+
+// ---- Commands ----
+// + the command word: a sys command that does not exist.
+inline const std::string& UndefinedSystemCommand() {
+  return FixedText<"未定義の命令です：(sys)/">();
 }
 
 // ---- Arguments ----

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "objects/command_sets.h"
+#include "objects/objects_messages.h"
 #include "script/command_groups.h"
 #include "script/error_log.h"
 #include "script/text_utils.h"
@@ -17,7 +18,6 @@ namespace kel {
 
 namespace {
 
-using text::operator""_sj;
 using Obj = TKelObjectDataCustom;
 
 template <uint8_t Code>
@@ -150,8 +150,7 @@ void Identifier(TKelScript& s, const TWordBuf&, Obj&) {
 }
 
 bool Unknown(TKelScript& s, int32_t, const TWordBuf& w, Obj&) {
-  static const std::string kUnknown = "未定義の命令です：(sys)/"_sj;
-  s.ReportError(kUnknown + std::string(w.Word(0)));
+  s.ReportError(objects_text::UndefinedSystemCommand() + std::string(w.Word(0)));
   return false;
 }
 

@@ -177,7 +177,9 @@ inline const std::string& DialogLimitLine() {
 }
 // Alone: the refusal of a text with a character the script cannot take, and
 // the notice the dialog shows about those characters.
-inline const std::string& DialogForbidden() { return FixedText<"使用禁止文字が含まれています。">(); }
+inline const std::string& DialogForbidden() {
+  return FixedText<"使用禁止文字が含まれています。">();
+}
 inline const std::string& DialogForbiddenNotice() {
   return FixedText<"[注意] 外字、制御文字、以下の文字は使用できません。 \" , { } \\">();
 }

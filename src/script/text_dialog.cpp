@@ -50,8 +50,6 @@ std::string TKelTextDialog::LimitLine() const {
   return HasLimit() ? WithLimit(script_text::DialogLimitLine(), Limit) : std::string();
 }
 
-std::string TKelTextDialog::ForbiddenNotice() {
-  return script_text::DialogForbiddenNotice();
-}
+std::string TKelTextDialog::ForbiddenNotice() { return script_text::DialogForbiddenNotice(); }
 
 }  // namespace kel
