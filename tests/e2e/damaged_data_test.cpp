@@ -118,7 +118,12 @@ TEST(DamagedData, ADamagedPackMemberIsReportedByWhatReadsIt) {
       const RunResult r = test::RunKel({"run", "--headless", game.path().string()});
       EXPECT_EQ(r.status, c.status) << r.err;
       EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+      // Logged, not only said (before the mend the process aborted with
+      // nothing in the log and the player's settings not written back).
+      EXPECT_NE(game.Read("ERRORLOG.txt").find(Sj(c.said)), std::string::npos)
+          << text::Cp932ToUtf8(game.Read("ERRORLOG.txt"));
       if (c.status == 3) {
+        EXPECT_TRUE(game.Exists("GameData/System/config.txt.bak"));  // settings written back
         EXPECT_NE(r.err.find("[位置]:"), std::string::npos) << r.err;
       } else {
         EXPECT_NE(r.err.find(c.damaged), std::string::npos) << r.err;
