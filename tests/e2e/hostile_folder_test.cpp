@@ -41,5 +41,55 @@ TEST(HostileFolder, ATextDoubledInALoopEndsInAScriptError) {
   EXPECT_NE(r.err.find("文字列が長すぎます：33554432"), std::string::npos) << r.err;
 }
 
+// Memory that runs out ends the run in order, never by a signal: in a
+// command it is a script error (and the player's settings are written back),
+// outside one (at start-up, reading the game's icon) kel stops with status 2
+// and says why. The run gets an address space smaller than the file read, a
+// sparse file that takes no disk, so the allocation fails at once and the
+// machine's memory is never touched. AddressSanitizer reserves far more
+// address space than such a limit, and its allocator ends the process instead
+// of letting an allocation fail, so sanitizer builds cannot show this.
+TEST(HostileFolder, MemoryRunningOutEndsTheRunInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs a build without AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "needs a build without AddressSanitizer";
+#endif
+#endif
+  struct {
+    const char* what;
+    const char* file;  // 500 MiB, under the bound of game files
+    const char* script;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a picture loaded by a command", "big.png", "@@TOP\n\\gvar,img,p\n\\scp,p\n\\l,\"big.png\"\n",
+       3, "メモリが足りません：\\l"},
+      {"the icon read at start-up", "System/etc/icon.ico", "@@TOP\n", 2,
+       "kel: out of memory; stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir game;
+    WriteStartupScript(game, "@@TOP\n");
+    game.Write("GameData/System/config.txt", "CRCCheck=0\r\n");
+    const auto runLimited = [&] {
+      // 384 MiB of address space (ulimit -v counts KiB).
+      return RunProgram({"/bin/sh", "-c", "ulimit -v 393216 && exec \"$0\" \"$@\"", KEL_BINARY,
+                         "run", "--headless", "--loose-scripts", game.path().string()});
+    };
+    RunResult r = runLimited();
+    ASSERT_EQ(r.status, 0) << "the game does not run in that space: " << r.err;
+    fs::remove(game.path() / "GameData/System/config.txt.bak");
+    WriteStartupScript(game, c.script);
+    fs::resize_file(game.Write(c.file, ""), uint64_t{500} << 20);
+    r = runLimited();
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    if (c.status == 3) EXPECT_TRUE(game.Exists("GameData/System/config.txt.bak"));
+  }
+}
+
 }  // namespace
 }  // namespace kel::test
