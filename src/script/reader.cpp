@@ -13,6 +13,7 @@
 #include "script/value.h"
 #include "storage/game_files.h"
 #include "storage/record_io.h"
+#include "storage/storage_messages.h"
 #include "text/cp932.h"
 #include "text/split.h"
 
@@ -94,11 +95,12 @@ bool TKelReader::LoadScript(std::string_view name, bool force) {
   if (!force && loaded_ && text::EqualsNoCase(name, script_name_)) return true;
   has_list_ = true;
   loaded_ = false;
-  lines_.clear();
-  labels_.clear();
-  current_label_ = -1;
+  BeginLoad();
   std::vector<std::string> chain;
-  if (!AppendFile(name, chain)) return false;
+  if (!AppendFile(name, chain)) {
+    EndFailedLoad();
+    return false;
+  }
   script_name_ = std::string(ShortStringText(name, kShortStringCapacity));
   loaded_ = true;
   return true;
@@ -106,11 +108,14 @@ bool TKelReader::LoadScript(std::string_view name, bool force) {
 
 void TKelReader::LoadScriptBytes(std::string_view name, std::string_view bytes) {
   has_list_ = true;
-  lines_.clear();
-  labels_.clear();
-  current_label_ = -1;
+  BeginLoad();
   std::vector<std::string> chain{IncludeKey(name)};
   AddLines(bytes, name, chain);
+  if (too_large_) {
+    EndFailedLoad();
+    loaded_ = false;
+    return;
+  }
   script_name_ = std::string(ShortStringText(name, kShortStringCapacity));
   loaded_ = true;
 }
@@ -135,13 +140,38 @@ bool TKelReader::AppendFile(std::string_view name, std::vector<std::string>& cha
   chain.push_back(std::move(key));
   AddLines(file->View(), name, chain);
   chain.pop_back();
-  return true;
+  return !too_large_;
+}
+
+void TKelReader::BeginLoad() {
+  lines_.clear();
+  labels_.clear();
+  current_label_ = -1;
+  held_ = 0;
+  too_large_ = false;
+}
+
+void TKelReader::EndFailedLoad() {
+  // The memory goes too: a refused script may have held a lot.
+  lines_ = {};
+  labels_ = {};
+  current_label_ = -1;
 }
 
 void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
                           std::vector<std::string>& chain) {
+  if (too_large_) return;
   size_t zero = bytes.find('\0');
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  // Counted before the bytes are split: a file of empty lines, or one
+  // include named again and again, is refused before it costs anything.
+  const uint64_t lines = static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  held_ += bytes.size() + lines * kLineCost;
+  if (held_ > kMaxScriptBytes) {
+    too_large_ = true;
+    context_.log.Report(storage_text::FileTooLarge() + std::string(fileName));
+    return;
+  }
   bool blockOpen = false;
   int32_t lineInFile = 0;
   for (std::string& line : text::SplitLines(bytes)) {
@@ -150,6 +180,7 @@ void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
     std::string_view trimmed = TrimBlanks(line);
     if (trimmed.size() > 2 && StartsWith(trimmed, "@@@")) {
       AppendFile(trimmed.substr(3), chain);  // a failed include is skipped
+      if (too_large_) return;                 // but a script too large ends here
       ++lineInFile;
       continue;
     }

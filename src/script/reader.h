@@ -38,6 +38,11 @@ class TKelReader {
   static constexpr size_t kSaveBlockSize = 585;
   // Includes nest at most this deep; deeper ones and cycles are refused.
   static constexpr int kMaxIncludeDepth = 16;
+  // What one loaded script holds at most, its includes with it: the bytes of
+  // its lines plus kLineCost for each line (the line's own record). A script
+  // that would hold more is refused as too large, before its lines are made.
+  static constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
+  static constexpr uint64_t kLineCost = 64;
 
   // Files (the script and its includes) come through the context's lookup.
   explicit TKelReader(ScriptContext& context);
@@ -48,7 +53,8 @@ class TKelReader {
 
   // Loads name (and its includes) as the whole script. Without force, a name
   // equal to the loaded ScriptName (ignoring case) answers true at once. A
-  // failed load leaves no lines, keeps ScriptName and answers false. The
+  // failed load (a file missing or unreadable, the script too large) leaves
+  // no lines, keeps ScriptName and answers false. The
   // position is left for the caller's jump.
   bool LoadScript(std::string_view name, bool force);
   // Loads bytes as the script named name (its includes come through the
@@ -127,6 +133,8 @@ class TKelReader {
   };
 
   bool AppendFile(std::string_view name, std::vector<std::string>& chain);
+  void BeginLoad();
+  void EndFailedLoad();
   void AddLines(std::string_view bytes, std::string_view fileName,
                 std::vector<std::string>& chain);
   void SortReplacements();
@@ -142,6 +150,8 @@ class TKelReader {
   bool loaded_ = false;  // lines_ hold script_name_ (the last load succeeded)
   std::vector<std::string> lines_;
   std::vector<TLabelEntry> labels_;
+  uint64_t held_ = 0;       // counted towards kMaxScriptBytes by this load
+  bool too_large_ = false;  // this load passed kMaxScriptBytes (said once)
   int32_t current_label_ = -1;
   int32_t lines_since_label_ = 0;
   int32_t current_line_ = -1;

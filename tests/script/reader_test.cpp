@@ -104,6 +104,60 @@ TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
   EXPECT_TRUE(f.context.log.Flag());
 }
 
+// A script holds at most kMaxScriptBytes with its includes, each line counted
+// with kLineCost, so that a small file cannot make the engine hold a lot: one
+// file of empty lines (a line record costs more than its two bytes), or one
+// include named again and again (before, every copy was held: a thousand
+// names of a 64 MiB file took all the machine's memory).
+TEST(Reader, AScriptHoldingMoreThanTheLimitIsRefused) {
+  constexpr uint64_t kLimit = TKelReader::kMaxScriptBytes, kLine = TKelReader::kLineCost;
+  std::string empties;  // an include of 64Ki empty lines
+  for (int i = 0; i < (1 << 16); ++i) empties += "\r\n";
+  const uint64_t perInclude = empties.size() + ((1 << 16) + 1) * kLine;
+  const int fit = static_cast<int>((kLimit - 4096) / perInclude);  // the main file's share aside
+  const auto includes = [](int n) {
+    std::string s = "@@top\r\n";
+    for (int i = 0; i < n; ++i) s += "@@@inc.s\r\n";
+    return s + "\\end\r\n";
+  };
+  std::string emptyLines;
+  while (emptyLines.size() / 2 * (2 + kLine) <= kLimit) emptyLines += "\r\n";
+  struct {
+    const char* what;
+    std::string main;
+    bool loads;
+  } cases[] = {
+      {"includes within the limit", includes(fit), true},
+      {"copies of the include past the limit", includes(fit + 2), false},
+      {"a file of empty lines", emptyLines, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptFolder f;
+    f.Raw("main.s", c.main);
+    f.Raw("inc.s", empties);
+    TKelReader r(f.context);
+    ASSERT_EQ(r.LoadScript("main.s", false), c.loads);
+    EXPECT_EQ(f.context.log.Flag(), !c.loads);
+    if (c.loads) {
+      EXPECT_EQ(r.Lines().size(), 2 + static_cast<size_t>(fit) * (1 << 16));
+      continue;
+    }
+    EXPECT_TRUE(r.Lines().empty());
+    EXPECT_TRUE(r.Labels().empty());
+    ASSERT_FALSE(f.context.log.Lines().empty());
+    EXPECT_NE(f.context.log.Lines()[0].find(Sj("ファイルが大きすぎます:")), std::string::npos);
+    // The refused load is not taken for the loaded script.
+    EXPECT_FALSE(r.LoadScript("main.s", false));
+  }
+  // Loading bytes is bound alike.
+  ScriptFolder f;
+  TKelReader r(f.context);
+  r.LoadScriptBytes("big.s", emptyLines);
+  EXPECT_TRUE(r.Lines().empty());
+  EXPECT_TRUE(f.context.log.Flag());
+}
+
 TEST(Reader, FailedLoadKeepsTheNameButANonForcedLoadRetries) {
   ScriptFolder f;
   f.Script("a.s", "@@a\n\\x\n");
