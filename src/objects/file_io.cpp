@@ -12,6 +12,9 @@ bool TFileIOLib::Load(GameFiles& files, std::string_view name) {
   // A damaged pack member or a file too large reads as none: a failed load.
   auto stream = files.Open(resolved, kMaxTextFileBytes);
   if (!stream) return false;
+  // The lines are held within the same bound (a file of line breaks alone
+  // would take some 32 times its size).
+  if (text::SplitLinesCost(stream->View()) > kMaxTextFileBytes) return false;
   lines_ = text::SplitLines(stream->View());
   file_name_ = std::move(resolved);
   return true;

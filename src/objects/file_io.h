@@ -12,7 +12,8 @@ class GameFiles;
 class TFileIOLib {
  public:
   // Resolves name through the file lookup and reads its lines, remembering the
-  // resolved name. False when it does not resolve or cannot be read; the
+  // resolved name. False when it does not resolve, cannot be read, or its
+  // lines would take more than kMaxTextFileBytes (text::SplitLinesCost); the
   // previous contents stay then.
   bool Load(GameFiles& files, std::string_view name);
   // No lines, no name.

@@ -165,8 +165,7 @@ void TKelReader::AddLines(std::string_view bytes, std::string_view fileName,
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
   // Counted before the bytes are split: a file of empty lines, or one
   // include named again and again, is refused before it costs anything.
-  const uint64_t lines = static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  held_ += bytes.size() + lines * kLineCost;
+  held_ += text::SplitLinesCost(bytes);
   if (held_ > kMaxScriptBytes) {
     too_large_ = true;
     context_.log.Report(storage_text::FileTooLarge() + std::string(fileName));

@@ -38,11 +38,10 @@ class TKelReader {
   static constexpr size_t kSaveBlockSize = 585;
   // Includes nest at most this deep; deeper ones and cycles are refused.
   static constexpr int kMaxIncludeDepth = 16;
-  // What one loaded script holds at most, its includes with it: the bytes of
-  // its lines plus kLineCost for each line (the line's own record). A script
+  // What one loaded script holds at most, its includes with it, counted as
+  // text::SplitLinesCost counts (a line costs more than its bytes). A script
   // that would hold more is refused as too large, before its lines are made.
   static constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
-  static constexpr uint64_t kLineCost = 64;
 
   // Files (the script and its includes) come through the context's lookup.
   explicit TKelReader(ScriptContext& context);

@@ -22,6 +22,20 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+uint64_t SplitLinesCost(std::string_view text) {
+  uint64_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++lines;
+    } else if (text[i] == '\r') {
+      ++lines;
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n') ++lines;
+  return text.size() + lines * kLineRecordBytes;
+}
+
 std::vector<std::string> SplitList(char separator, std::string_view s, bool dropBlanks,
                                    size_t minCount, bool stopAtComment) {
   std::vector<std::string> out;

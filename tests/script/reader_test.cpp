@@ -8,6 +8,7 @@
 #include "script/regex_service.h"
 #include "script/script_fixture.h"
 #include "script/value.h"
+#include "text/split.h"
 
 namespace kel {
 namespace {
@@ -105,23 +106,24 @@ TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
 }
 
 // A script holds at most kMaxScriptBytes with its includes, each line counted
-// with kLineCost, so that a small file cannot make the engine hold a lot: one
+// with its record (text::kLineRecordBytes), so that a small file cannot make the engine hold a lot: one
 // file of empty lines (a line record costs more than its two bytes), or one
 // include named again and again (before, every copy was held: a thousand
 // names of a 64 MiB file took all the machine's memory).
 TEST(Reader, AScriptHoldingMoreThanTheLimitIsRefused) {
-  constexpr uint64_t kLimit = TKelReader::kMaxScriptBytes, kLine = TKelReader::kLineCost;
+  constexpr uint64_t kLimit = TKelReader::kMaxScriptBytes, kLine = text::kLineRecordBytes;
   std::string empties;  // an include of 64Ki empty lines
   for (int i = 0; i < (1 << 16); ++i) empties += "\r\n";
-  const uint64_t perInclude = empties.size() + ((1 << 16) + 1) * kLine;
+  const uint64_t perInclude = empties.size() + (1 << 16) * kLine;
   const int fit = static_cast<int>((kLimit - 4096) / perInclude);  // the main file's share aside
   const auto includes = [](int n) {
     std::string s = "@@top\r\n";
     for (int i = 0; i < n; ++i) s += "@@@inc.s\r\n";
     return s + "\\end\r\n";
   };
-  std::string emptyLines;
+  std::string emptyLines, crLines;
   while (emptyLines.size() / 2 * (2 + kLine) <= kLimit) emptyLines += "\r\n";
+  while (crLines.size() * (1 + kLine) <= kLimit) crLines += '\r';  // CR alone ends a line too
   struct {
     const char* what;
     std::string main;
@@ -130,6 +132,7 @@ TEST(Reader, AScriptHoldingMoreThanTheLimitIsRefused) {
       {"includes within the limit", includes(fit), true},
       {"copies of the include past the limit", includes(fit + 2), false},
       {"a file of empty lines", emptyLines, false},
+      {"a file of CR line ends", crLines, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,8 +15,13 @@ TEST(SplitLines, LinesEndAtCrLfLfOrCr) {
       {"a\nb", {"a", "b"}},
       {"a\rb\r\r\n", {"a", "b", ""}},
       {"\n\n", {"", ""}},
+      {"\r\r\n\n\r", {"", "", "", ""}},
   };
-  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitLines(text), lines) << text;
+  for (const auto& [text, lines] : cases) {
+    EXPECT_EQ(SplitLines(text), lines) << text;
+    // The cost counts the lines SplitLines makes.
+    EXPECT_EQ(SplitLinesCost(text), text.size() + lines.size() * kLineRecordBytes) << text;
+  }
 }
 
 TEST(SplitList, PiecesQuotesDepthAndPadding) {
