@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio_messages.h"
 #include "audio/vorbis_check.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 
@@ -71,7 +70,6 @@ TOggData::~TOggData() {
 }
 
 bool TOggData::Open(MemoryStream bytes, std::string* error) {
-  static const std::string kReadFailed = "ファイルの読み込みに失敗"_sj;
   std::lock_guard lock(mu_);
   ResetLocked();
   source_ = std::move(bytes);
@@ -80,7 +78,7 @@ bool TOggData::Open(MemoryStream bytes, std::string* error) {
       ov_open_callbacks(&source_, &file_, nullptr, 0, kCallbacks) != 0) {
     // The library has cleared its state; the bytes go.
     source_ = MemoryStream();
-    if (error) *error = kReadFailed;
+    if (error) *error = audio_text::FileReadFailed();
     return false;
   }
   open_ = true;

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio_messages.h"
 #include "storage/game_files.h"
 #include "text/cp932.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 size_t StreamBufferLength(int64_t configured) {
   const int64_t n = std::clamp<int64_t>(configured, 0x4000, 0x200000);
@@ -61,7 +60,6 @@ TSSound::Deferred& TSSound::Defer(int index) {
 }
 
 bool TSSound::Load(int index, std::string_view fileName, int group, bool force, int extra) {
-  static const std::string kNotFound = "ファイルが見つかりません"_sj;
   if (!Valid(index)) return false;
   lastError_.clear();
   group = ClampGroup(group);
@@ -87,7 +85,7 @@ bool TSSound::Load(int index, std::string_view fileName, int group, bool force, 
     // Missing, damaged or too large: the command reports its own message.
     Clear(index);
     records_[index].name = RecordName(fileName);
-    lastError_ = file.failed() ? file.error : kNotFound;
+    lastError_ = file.failed() ? file.error : audio_text::FileNotFound();
     return false;
   }
   std::string error;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "graphics/graphics_messages.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_error.h"
 #include "text/cp932.h"
@@ -27,9 +28,7 @@ std::span<const uint8_t> Unread(const MemoryStream& stream) {
 }  // namespace
 
 std::string ImageLoadFailedMessage(std::string_view kind) {
-  using text::operator""_sj;
-  static const std::string kFailed = "の読み込みに失敗しました"_sj;
-  return std::string(kind) + kFailed;
+  return std::string(kind) + graphics_text::ImageDecodeFailed();
 }
 
 TARGB8888::TARGB8888() : stamp_(TakeChangeStamp()) {}

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "graphics/graphics_messages.h"
 #include "script/text_utils.h"
 #include "text/cp932.h"
 
@@ -30,7 +31,6 @@ std::optional<MemoryStream> OpenFontFile(const FontSetupIo& io, const std::strin
 void ApplyFontSettings(TFontSlots& fonts, std::array<TFontSetting, kFontSlots>& settings,
                        const FontFaceLists* faceLists, const FontSetupIo& io) {
   static const std::string kFolder = "system\\font\\";
-  static const std::string kDamaged = text::Utf8ToCp932("ビットマップフォントの読み込みに失敗しました：");
   for (int n = 0; n < kFontSlots; ++n) {
     TFontSetting& setting = settings[n];
     std::string name(TrimBlanks(setting.Name));
@@ -54,7 +54,7 @@ void ApplyFontSettings(TFontSlots& fonts, std::array<TFontSetting, kFontSlots>& 
         if (slot.UseBitmapFont(name, h ? &*h : nullptr, v ? &*v : nullptr, &why)) continue;
         damaged = true;
       }
-      if (damaged && io.log) io.log(kDamaged + name + ":" + why);
+      if (damaged && io.log) io.log(graphics_text::BitmapFontLoadFailed() + name + ":" + why);
     }
     slot.UseSystemFont(fonts.Library(), name, style, false);
   }

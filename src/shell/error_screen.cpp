@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/error_log.h"
+#include "shell/shell_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -10,9 +11,8 @@ namespace kel {
 ErrorScreen::ErrorScreen(const ErrorLog& log) : log_(log) { text_.Open("ＭＳ ゴシック", 12); }
 
 void ErrorScreen::Draw(uint32_t* pixels, int width, int height, int stride) {
-  using text::operator""_sj;
-  static const std::string kTitle = "■スクリプトエラー"_sj;
-  text_.Draw(pixels, width, height, stride, 20, 100, kTitle, kTextColour, kBackground);
+  text_.Draw(pixels, width, height, stride, 20, 100, shell_text::ScriptErrorTitle(), kTextColour,
+             kBackground);
   const std::vector<std::string>& lines = log_.Lines();
   const size_t shown = std::min(lines.size(), kLinesShown);
   for (size_t i = 0; i < shown; ++i) {

@@ -1,12 +1,11 @@
 #include "shell/kel_direct_show.h"
 
+#include "shell/shell_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
 
 namespace {
-
-using text::operator""_sj;
 
 constexpr std::string_view kMovieFolder = "movie\\";
 constexpr std::string_view kDataFolder = "GameData\\";
@@ -79,8 +78,7 @@ void TKelDirectShowPlayer::Play() {
   std::string why;
   if (!player_.Open(diskPath_, &why)) {
     // Skipped: the script goes on as after the movie's end.
-    static const std::string kCannotPlay = "\\p:ムービーファイルを再生できません："_sj;
-    if (log_) log_("[ERROR]:" + kCannotPlay + record_.path + " (" + why + ")");
+    if (log_) log_("[ERROR]:" + shell_text::MovieCannotPlay() + record_.path + " (" + why + ")");
     return;
   }
   player_.Play();

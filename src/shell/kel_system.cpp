@@ -5,11 +5,9 @@
 #include "shell/input.h"
 #include "shell/message_table.h"
 #include "shell/shell_dialogs.h"
-#include "text/cp932.h"
+#include "shell/shell_messages.h"
 
 namespace kel {
-
-using text::operator""_sj;
 
 namespace {
 constexpr std::string_view kQuickSaveFile = "QuickSaveData.svd";
@@ -345,27 +343,27 @@ void TKelSystem::ActOnMenuResult(int result) {
 }
 
 void TKelSystem::LogMissingScreen(int state) {
-  static const std::string kNoLayout = "システム画面のレイアウトがありません："_sj;
-  static const std::string kNoScreen = "システム画面がありません："_sj;
+  const std::string& noLayout = shell_text::SystemScreenLayoutMissing();
+  const std::string& noScreen = shell_text::SystemScreenMissing();
   std::string line;
   switch (state) {
     case kStateMenu:
-      line = kNoLayout + "System\\Menu\\Layout.dat";
+      line = noLayout + "System\\Menu\\Layout.dat";
       break;
     case kStateBacklog:
-      line = kNoLayout + "System\\Log\\Layout.dat";
+      line = noLayout + "System\\Log\\Layout.dat";
       break;
     case kStateSaveScreen:
-      line = kNoLayout + "System\\FileSelect\\SaveLayout.dat";
+      line = noLayout + "System\\FileSelect\\SaveLayout.dat";
       break;
     case kStateLoadScreen:
-      line = kNoLayout + "System\\FileSelect\\LoadLayout.dat";
+      line = noLayout + "System\\FileSelect\\LoadLayout.dat";
       break;
     case kStateConfig:
-      line = kNoScreen + "コンフィグ設定"_sj;
+      line = noScreen + shell_text::ConfigScreenName();
       break;
     default:
-      line = kNoScreen + "Text Editor";
+      line = noScreen + "Text Editor";
       break;
   }
   if (parts_.log) parts_.log->WriteLine(line);

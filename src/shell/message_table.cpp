@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "shell/shell_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -11,25 +12,25 @@ namespace {
 
 struct BuiltIn {
   std::string_view key;
-  std::string_view utf8;
+  const std::string& (*text)();
 };
 
 // Said when the game's table has no text for a fatal failure.
 constexpr BuiltIn kBuiltIn[] = {
-    {msg::kOk, "OK"},
-    {msg::kMmxError, "このプロセッサでは動作しません。"},
-    {msg::kFilePackError, "ゲームデータ（GameData）を開けませんでした。"},
-    {msg::kIconError, "アイコン（system\\etc\\icon.ico）を読み込めませんでした。"},
-    {msg::kSystemInfoDllError, "システム情報サービスを初期化できませんでした。"},
-    {msg::kCrcCheckError, "ゲームデータが壊れています（チェックサムが一致しません）。"},
-    {msg::kOggVorbisDllError, "Ogg Vorbis デコーダを初期化できませんでした。"},
-    {msg::kBregexpDllError, "正規表現サービスを初期化できませんでした。"},
-    {msg::kDirectDrawError, "画面を初期化できませんでした。"},
-    {msg::kDirectSoundError, "サウンドを初期化できませんでした。"},
-    {msg::kEngineSetupError, "エンジンを初期化できませんでした。"},
-    {msg::kSaveDirectoryError, "セーブフォルダ（SaveData）を作成できませんでした。"},
-    {msg::kBackBufferResetError, "画面を再構成できませんでした。"},
-    {msg::kFullScreenError, "フルスクリーンにできませんでした。ウィンドウで表示します。"},
+    {msg::kOk, shell_text::BuiltInOk},
+    {msg::kMmxError, shell_text::BuiltInMmxError},
+    {msg::kFilePackError, shell_text::BuiltInFilePackError},
+    {msg::kIconError, shell_text::BuiltInIconError},
+    {msg::kSystemInfoDllError, shell_text::BuiltInSystemInfoDllError},
+    {msg::kCrcCheckError, shell_text::BuiltInCrcCheckError},
+    {msg::kOggVorbisDllError, shell_text::BuiltInOggVorbisDllError},
+    {msg::kBregexpDllError, shell_text::BuiltInBregexpDllError},
+    {msg::kDirectDrawError, shell_text::BuiltInDirectDrawError},
+    {msg::kDirectSoundError, shell_text::BuiltInDirectSoundError},
+    {msg::kEngineSetupError, shell_text::BuiltInEngineSetupError},
+    {msg::kSaveDirectoryError, shell_text::BuiltInSaveDirectoryError},
+    {msg::kBackBufferResetError, shell_text::BuiltInBackBufferResetError},
+    {msg::kFullScreenError, shell_text::BuiltInFullScreenError},
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ std::string MessageTable::Get(std::string_view key) const {
 
 std::string MessageTable::BuiltInText(std::string_view key) {
   for (const BuiltIn& b : kBuiltIn)
-    if (text::EqualsNoCase(b.key, key)) return text::Utf8ToCp932(b.utf8);
+    if (text::EqualsNoCase(b.key, key)) return b.text();
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "shell/text_input.h"
 
+#include "shell/shell_messages.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -12,8 +13,8 @@ bool ShellTextInput::Run(TKelTextDialog& dialog) {
   r.text = text::Cp932ToUtf8(dialog.Text);
   r.limitLine = text::Cp932ToUtf8(dialog.LimitLine());
   r.notice = text::Cp932ToUtf8(TKelTextDialog::ForbiddenNotice());
-  r.ok = "ＯＫ";
-  r.cancel = "キャンセル";
+  r.ok = text::Cp932ToUtf8(shell_text::TextInputOk());
+  r.cancel = text::Cp932ToUtf8(shell_text::TextInputCancel());
   // The check works on the CP932 text the script will get.
   r.check = [&dialog](const std::string& utf8) {
     const TKelTextDialog::Verdict v = dialog.Check(text::Utf8ToCp932(utf8));

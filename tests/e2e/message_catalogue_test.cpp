@@ -131,12 +131,9 @@ TEST(MessageCatalogues, FixedTextsStandInTheirLibrarysCatalogue) {
       "src/platform/font_files.cpp",    // the font family aliases
   };
   const std::string defaultFace = "ＭＳ ゴシック";  // a font name, wherever it is asked for
-  // The libraries whose texts stand in their catalogue already.
-  const std::set<std::string> catalogued = {"objects", "script", "storage"};
   const std::vector<Source> sources = EngineSources();
   ASSERT_GT(sources.size(), 100u) << "the sources below " << KEL_SOURCE_DIR << " are not there";
   for (const Source& source : sources) {
-    if (!catalogued.count(source.library)) continue;
     if (source.name == CatalogueOf(source.library) || notMessages.count(source.name)) continue;
     for (const Literal& l : source.literals) {
       if (l.text == defaultFace) continue;
