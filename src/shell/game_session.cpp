@@ -14,7 +14,7 @@
 #include "objects/scene_members.h"
 #include "objects/sound_channels.h"
 #include "platform/disk_file_system.h"
-#include "platform/movie/ffmpeg_movie.h"
+#include "platform/movie_module.h"
 #include "platform/random_bytes.h"
 #include "platform/user_folders.h"
 #include "script/error_log.h"
@@ -382,10 +382,13 @@ bool GameSession::Setup() {
   textInput_ = std::make_unique<ShellTextInput>(*platform_.dialogs);
   script_->SetTextInput(textInput_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
-  // Movies: "movie\" files on the disk, decoded by FFmpeg, their sound on
-  // the movie's channel at the music volume.
+  // Movies: "movie\" files on the disk, decoded by FFmpeg in the movie
+  // module (opened with the first movie), their sound on the movie's channel
+  // at the music volume.
   movie_ = std::make_unique<TDirectShowPlayer>(
-      [] { return platform::MakeFfmpegMovieDecoder(); }, *platform_.files, &sound_->Movie(),
+      [make = platform_.movieDecoder ? platform_.movieDecoder : &platform::MakeModuleMovieDecoder] {
+        return make();
+      }, *platform_.files, &sound_->Movie(),
       [this] { return soundDevice_->NowMs(); });
   script_->SetMoviePlayer(std::make_unique<TKelDirectShowPlayer>(
       *movie_, files, [&config] { return config.MovieDecoder == 0; },

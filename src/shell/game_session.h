@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/game_pad.h"
 #include "platform/input_source.h"
+#include "platform/movie_decoder.h"
 #include "shell/display_pack.h"
 #include "shell/run_options.h"
 #include "storage/archive.h"
@@ -57,6 +58,9 @@ struct SessionPlatform {
   platform::AudioOut* audio = nullptr;
   platform::GamePad* pad = nullptr;  // null: no pad
   platform::FileSystem* files = nullptr;  // null: the session's own view of the disk
+  // Makes the movie decoders; null: the movie module next to the program
+  // (platform/movie_module.h). In-process runs of tests give FFmpeg's directly.
+  std::unique_ptr<platform::MovieDecoder> (*movieDecoder)() = nullptr;
   bool windowed = false;             // splash, progress waits and dialogs for fatal failures
 };
 

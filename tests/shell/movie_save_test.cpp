@@ -7,6 +7,7 @@
 
 #include "fixtures/game_run.h"
 #include "fixtures/movie_writer.h"
+#include "platform/movie/ffmpeg_movie.h"
 #include "script/interpreter.h"
 #include "shell/direct_show_player.h"
 #include "shell/headless_run.h"
@@ -28,7 +29,9 @@ struct GameRun {
     o.headless = true;
     o.looseScripts = true;
     o.tickMs = kTickMs;
-    session = std::make_unique<GameSession>(o, m.Platform(), err);
+    SessionPlatform platform = m.Platform();
+    platform.movieDecoder = [] { return platform::MakeFfmpegMovieDecoder(); };
+    session = std::make_unique<GameSession>(o, platform, err);
     EXPECT_TRUE(session->Start()) << err.str();
   }
   void Ticks(int n) {
