@@ -362,9 +362,8 @@ bool GameSession::Setup() {
   soundView_ = std::make_unique<ScriptSoundView>(*sound_);
   // Image, system image and message objects get their layers from here (the
   // font slots are set up below, before any window types).
-  fonts_ = std::make_unique<TFontSlots>();
   pictureHost_ = std::make_unique<EnginePictureHost>(*context_, *sound_, *script_);
-  messageHost_ = std::make_unique<EngineMessageHost>(*fonts_, *sound_, *script_, config);
+  messageHost_ = std::make_unique<EngineMessageHost>(context_->graphics.fonts, *sound_, *script_, config);
   // The compositor, the camera and the cursor layers; the screen output
   // presents the compositor's picture.
   scene_ = std::make_unique<SceneMembers>(
@@ -423,7 +422,7 @@ bool GameSession::Setup() {
   // ApplyConfig: fonts, volumes, cache sizes and the pack checksums (the
   // message window's opacity and the proxy controls belong to parts not
   // built yet).
-  ApplyFontSettings(*fonts_, config.Fonts, nullptr,
+  ApplyFontSettings(context_->graphics.fonts, config.Fonts, nullptr,
                     {[&files](std::string_view name) { return files.Open(name); },
                      [this](const std::string& line) { context_->script.log.WriteLine(line); }});
   sound_->ApplyVolumeSettings({config.BGMVolume, config.MulBGMVolume, config.VOICEVolume,

@@ -47,7 +47,6 @@ class TJoyToMouse;
 class TKelScript;
 class TKelSystem;
 class TSound;
-class TFontSlots;
 class TDirectShowPlayer;
 
 struct SessionPlatform {
@@ -164,7 +163,6 @@ class GameSession {
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<TInput> input_;
   std::unique_ptr<TJoyToMouse> joy_;
-  std::unique_ptr<TFontSlots> fonts_;
   std::unique_ptr<TSound> sound_;
   std::unique_ptr<ScriptSoundView> soundView_;  // what the interpreter and sound objects see of sound_
   // What image layers and message windows are served by and made with; they
