@@ -1,8 +1,12 @@
 // The README's class index stays true: every class a row lists is declared
-// (not only forward-declared) in the header the row names.
+// (not only forward-declared) in the header the row names, and every named
+// class of the engine has its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -49,17 +53,49 @@ bool Declares(const std::string& source, const std::string& name) {
   return false;
 }
 
-TEST(ClassIndex, EveryListedClassIsDeclaredInItsHeader) {
-  const std::string root = KEL_SOURCE_DIR;
-  const std::string readme = ReadFile(root + "/README.md");
+// The rows of the index: "| `A`, `B` | `header` | what they are |".
+std::vector<std::string> IndexRows(const std::string& readme) {
+  std::vector<std::string> rows;
   const size_t section = readme.find("\n## Class index\n");
-  ASSERT_NE(section, std::string::npos);
+  if (section == std::string::npos) return rows;
   std::istringstream lines(readme.substr(section + 1));
   std::string line;
   std::getline(lines, line);  // the heading
+  while (std::getline(lines, line) && line.rfind("## ", 0) != 0)
+    if (line.rfind("| `", 0) == 0) rows.push_back(line);
+  return rows;
+}
+
+// The names of the classes and structs a header declares at namespace level
+// ("class NAME" or "struct NAME" at the start of a line, not "class NAME;").
+std::vector<std::string> DeclaredAtNamespaceLevel(const std::string& source) {
+  std::vector<std::string> out;
+  std::istringstream lines(source);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const char* intro : {"class ", "struct "}) {
+      if (line.rfind(intro, 0) != 0) continue;
+      size_t end = std::char_traits<char>::length(intro);
+      const size_t begin = end;
+      while (end < line.size() && IsNameChar(line[end])) ++end;
+      if (end == begin || (end < line.size() && line[end] == ';')) continue;
+      out.push_back(line.substr(begin, end - begin));
+    }
+  }
+  return out;
+}
+
+// A name of the engine's own classes: T and a capital (TKelScript, TFFT).
+bool IsEngineClassName(const std::string& name) {
+  return name.size() > 1 && name[0] == 'T' && name[1] >= 'A' && name[1] <= 'Z';
+}
+
+TEST(ClassIndex, EveryListedClassIsDeclaredInItsHeader) {
+  const std::string root = KEL_SOURCE_DIR;
+  const std::string readme = ReadFile(root + "/README.md");
+  ASSERT_NE(readme.find("\n## Class index\n"), std::string::npos);
   int rows = 0;
-  while (std::getline(lines, line) && line.rfind("## ", 0) != 0) {
-    if (line.rfind("| `", 0) != 0) continue;
+  for (const std::string& line : IndexRows(readme)) {
     const size_t second = line.find('|', 1);
     const size_t third = line.find('|', second + 1);
     ASSERT_NE(third, std::string::npos) << line;
@@ -73,6 +109,36 @@ TEST(ClassIndex, EveryListedClassIsDeclaredInItsHeader) {
     ++rows;
   }
   EXPECT_GT(rows, 0);
+}
+
+TEST(ClassIndex, TheScannerTakesDefinitionsAtNamespaceLevelOnly) {
+  const std::vector<std::string> found = DeclaredAtNamespaceLevel(
+      "class TAhead;\nclass TOne : public Base {\n  struct TInner {};\n};\n"
+      "struct TTwo {\ntemplate <class T>\nclass TThree final {\n");
+  EXPECT_EQ(found, (std::vector<std::string>{"TOne", "TTwo", "TThree"}));
+}
+
+// A class added to the engine gets its row in the same change.
+TEST(ClassIndex, EveryNamedClassOfTheEngineIsListed) {
+  namespace fs = std::filesystem;
+  const std::string root = KEL_SOURCE_DIR;
+  std::set<std::string> listed;
+  for (const std::string& line : IndexRows(ReadFile(root + "/README.md"))) {
+    const size_t second = line.find('|', 1);
+    for (const std::string& name : Quoted(std::string_view(line).substr(1, second - 1)))
+      listed.insert(name);
+  }
+  ASSERT_FALSE(listed.empty());
+  std::vector<fs::path> headers;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / "src"))
+    if (entry.is_regular_file() && entry.path().extension() == ".h")
+      headers.push_back(entry.path());
+  std::sort(headers.begin(), headers.end());
+  for (const fs::path& header : headers)
+    for (const std::string& name : DeclaredAtNamespaceLevel(ReadFile(header.string())))
+      if (IsEngineClassName(name) && !listed.count(name))
+        ADD_FAILURE() << name << " (" << fs::relative(header, root).generic_string()
+                      << ") is not in the README's class index: add its row there";
 }
 
 }  // namespace
