@@ -8,6 +8,7 @@
 
 #include "fixtures/anim_writer.h"
 #include "fixtures/game_run.h"
+#include "fixtures/ogg_writer.h"
 #include "fixtures/pack_fixture.h"
 #include "fixtures/png_writer.h"
 #include "fixtures/temp_dir.h"
@@ -295,6 +296,46 @@ TEST(PicturesRun, MessageLayersFollowThePlayersWindowOpacity) {
     EXPECT_EQ(f.At(0, 10, 10), c.scaled ? half : 0xFFFFFFu);
     EXPECT_EQ(f.At(0, 40, 10), c.scaled ? half : 0xFFFFFFu);
     EXPECT_EQ(f.At(0, 100, 10), 0xFFFFFFu);
+  }
+}
+
+TEST(PicturesRun, AMouthLoopsWhileTheVoiceOnItsChannelIsLoud) {
+  // A layer red from 0 ms, a lip-sync key at 100 ms (back to 20 ms while the
+  // level of the layer's stream channel is above 32 of 255) and blue from
+  // 150 ms: with a loud voice playing on snd(0) it stays before blue.
+  TempDir game;
+  game.Write("System/etc/Game.dat", "MulBGMVolume=256\r\nMulVOICEVolume=256\r\nMulSEVolume=256\r\n");
+  OggSpec voice;
+  voice.seconds = 4.0;
+  voice.amplitude = 0.8;
+  game.Write("voice/v.ogg", MakeOgg(voice));
+  auto fill = [](int32_t time, uint32_t colour) {
+    FixKey k;
+    k.time = time;
+    k.draw = 1;
+    k.dst = {0, 0, 20, 20};
+    k.mul = colour;
+    return k;
+  };
+  FixAnim a;
+  a.motions = {{"m",
+                {{"p", {FixKey{}}},
+                 {"lip", {fill(0, 0xFF0000), ControlKey(100, 4, 0), fill(150, 0x0000FF),
+                          ControlKey(9000, 0)}}}}};
+  game.Write("mouth.b", WriteAbmp10Fixture(a));
+  for (bool talking : {false, true}) {
+    SCOPED_TRACE(talking ? "talking" : "silent");
+    WriteStartupScript(game, std::string("@@TOP\n") +
+                                 (talking ? "\\scp,snd(0)\n\\l,\"voice\\v.ogg\"\n\\p,1\n" : "") +
+                                 // the voice is heard from its first refilled half buffer
+                                 "\\wait,1000\n\\gvar,img,m\n\\scp,m\n\\l,\"mouth.b\"\n\\sc,0\n\\e\n");
+    const Frames f = RunFrames(game, 50, {40});
+    if (talking) {
+      EXPECT_NE(f.At(0, 10, 10), 0x0000FFu);
+      EXPECT_NE(f.At(0, 10, 10) & 0xFF0000u, 0u);
+    } else {
+      EXPECT_EQ(f.At(0, 10, 10), 0x0000FFu);
+    }
   }
 }
 
