@@ -144,7 +144,6 @@ class TOggData {
   int64_t volume_ = kVolumeUnity;
   int64_t targetVolume_ = kVolumeUnity;
   int64_t step_ = 0;
-  int channelGain_ = 255;
   int groupGain_ = 255;
 
   std::vector<uint8_t> buffer_;

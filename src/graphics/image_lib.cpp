@@ -7,6 +7,7 @@
 #include "graphics/argb8888.h"
 #include "graphics/cell_draw.h"
 #include "graphics/easing.h"
+#include "platform/false_warnings.h"
 #include "storage/key_value.h"
 #include "storage/record_io.h"
 #include "text/cp932.h"
@@ -71,7 +72,9 @@ bool TImageLib::LoadImage(std::string_view file, std::string_view second, bool r
   if (Deferred()) {
     deferred_file_ = std::string(file);
     deferred_second_ = std::string(second);
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
     deferred_motion_ = "0";
+    KEL_GCC12_FALSE_WARNING_END
     return true;
   }
   if (file.empty()) {

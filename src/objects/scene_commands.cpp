@@ -9,6 +9,7 @@
 #include "objects/command_sets.h"
 #include "objects/layer_commands.h"
 #include "objects/objects_messages.h"
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -63,8 +64,11 @@ void TransitionDSoundChannel(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
 // of; a missing one only leaves the fade without its rule.
 void RuleLoaded(TKelScript& s, TKelGraphic::RuleLoad loaded, std::string_view command,
                 const std::string& file) {
-  if (loaded == TKelGraphic::RuleLoad::kDamaged)
+  if (loaded == TKelGraphic::RuleLoad::kDamaged) {
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     s.ReportError("\\" + std::string(command) + objects_text::RuleLoadFailed() + file);
+    KEL_GCC12_FALSE_WARNING_END
+  }
 }
 
 // Kinds: 0 cross-fade, 1 rule fade (argument 3 the rule file), 2 colour

@@ -2,6 +2,7 @@
 // the closers \fi, \end and \next (the three are one command). A block whose
 // body does not run is skipped: its commands are still read one by one and
 // only these commands act, so nested blocks are counted.
+#include "platform/false_warnings.h"
 #include "script/command_code.h"
 #include "script/command_groups.h"
 #include "script/error_log.h"
@@ -115,7 +116,9 @@ void Case(TKelScript& s, const TWordBuf& w) {
   TScriptRunStack& f = s.RunStack.back();
   f.FrameArgs[0] =
       v.ValueKind == kValueInteger ? DecimalText(v.IntValue) : "\"" + v.TextValue + "\"";
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
   f.FrameArgs[1] = "0";
+  KEL_GCC12_FALSE_WARNING_END
   f.FrameKind = kFrameCaseSkipped;  // until an \ans matches
 }
 
@@ -138,7 +141,9 @@ void Ans(TKelScript& s, const TWordBuf& w) {
     if (s.RunStack.size() != depth) return;
     if (match) {
       s.RunStack.back().FrameKind = kFrameCaseRunning;
+      KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
       s.RunStack.back().FrameArgs[1] = "1";
+      KEL_GCC12_FALSE_WARNING_END
       return;
     }
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/false_warnings.h"
 #include "script/calculation.h"
 #include "script/error_log.h"
 #include "script/expression_cache.h"
@@ -31,7 +32,9 @@ void SetDecimal(TReturnValue& v, uint32_t bits) {
 void SetTruth(TReturnValue& v, bool truth) {
   v.ValueKind = kValueInteger;
   v.IntValue = truth ? 1 : 0;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
   v.TextValue.assign(truth ? "1" : "0");
+  KEL_GCC12_FALSE_WARNING_END
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storage/key_value.h"
 
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -33,8 +34,10 @@ KeyValueList::KeyValueList(std::string_view text) {
     }
     i = j;
   }
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // one-character literals
   if (!sawCrLf && sawLf) eol_ = "\n";
   else if (!sawCrLf && sawCr) eol_ = "\r";
+  KEL_GCC12_FALSE_WARNING_END
 }
 
 std::string_view KeyValueList::KeyOf(const Line& l) {

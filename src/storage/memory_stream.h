@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/false_warnings.h"
+
 namespace kel {
 
 class MemoryStream {
@@ -58,8 +60,12 @@ class MemoryStream {
   }
   void Write(const void* src, size_t n) {
     if (n == 0) return;
+    // GCC 12 loses track of the vector's size when this is inlined into a
+    // run of fixed-size writes.
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wstringop-overflow")
     if (pos_ + n > data_.size()) data_.resize(pos_ + n);
     std::memcpy(data_.data() + pos_, src, n);
+    KEL_GCC12_FALSE_WARNING_END
     pos_ += n;
   }
   void Write(std::string_view s) { Write(s.data(), s.size()); }

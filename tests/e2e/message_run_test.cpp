@@ -12,6 +12,7 @@
 #include "fixtures/temp_dir.h"
 #include "fixtures/text_rig.h"
 #include "graphics/image_decode.h"
+#include "platform/false_warnings.h"
 
 namespace kel::test {
 namespace {
@@ -98,14 +99,18 @@ class MessageRun : public ::testing::Test {
       args.insert(args.end(), {"--input", (game_.path() / "input.txt").string()});
     }
     for (int t : ticks) {
+      KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
       const fs::path png = game_.path() / ("f" + std::to_string(t) + ".png");
+      KEL_GCC12_FALSE_WARNING_END
       args.insert(args.end(), {"--dump-frame", std::to_string(t) + ":" + png.string()});
     }
     const RunResult r = RunGameHeadless(game_, args);
     EXPECT_EQ(r.status, 0) << r.err;
     Frames f;
     for (int t : ticks) {
+      KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
       const std::string bytes = ReadFileBytes(game_.path() / ("f" + std::to_string(t) + ".png"));
+      KEL_GCC12_FALSE_WARNING_END
       f.images[t] = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
       EXPECT_TRUE(f.images[t].ok()) << "tick " << t;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace kel::ext {
@@ -71,9 +72,11 @@ TEST(SystemInfo, TheQuestionsOfTheInformationPages) {
     platform::CpuInfo c;
     c.name = "Test CPU";
     c.vendor = "Vendor";
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // short literals
     c.family = "6";
     c.model = "85";
     c.stepping = "7";
+    KEL_GCC12_FALSE_WARNING_END
     c.mhz = 3000;
     c.l1KB = 32;
     c.l2KB = 1024;

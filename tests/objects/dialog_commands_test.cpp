@@ -5,6 +5,7 @@
 #include "fixtures/hex_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "objects/objects_fixture.h"
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace kel {
@@ -122,7 +123,9 @@ TEST(TextDialog, OkChecksTheLimitFirstThenTheCharacters) {
 
 TEST(TextDialog, SavedRecordIsPinnedAndReadBack) {
   TKelTextDialog d;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
   d.Title = "T";
+  KEL_GCC12_FALSE_WARNING_END
   d.Prompt = "";
   d.Text = Sj("名");
   d.SetLimit(16);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/false_warnings.h"
 #include "platform/headless/scripted_dialogs.h"
 
 namespace kel::platform {
@@ -8,7 +9,9 @@ namespace {
 DialogRequest Question(const std::string& key) {
   DialogRequest r;
   r.key = key;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a one-character literal
   r.text = "?";
+  KEL_GCC12_FALSE_WARNING_END
   r.buttons = {{"Yes", "yes", 1}, {"No", "no", 0}};
   r.closeResult = 0;
   return r;

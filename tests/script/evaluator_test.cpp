@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/false_warnings.h"
 #include "script/calculation.h"
 #include "script/value_fixture.h"
 
@@ -284,7 +285,9 @@ TEST(Evaluate, SideEffectsKeepTheirOrderAcrossNestingLevels) {
 
 TEST(Evaluate, FixedCapacitiesAreRefusedWithTheEvaluationError) {
   const std::string ones17 = Repeat("1", 17, "+");  // 33 tokens
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   const std::string group9 = "(" + Repeat("1", 9, "+") + ")";
+  KEL_GCC12_FALSE_WARNING_END
   CheckCases({
       {ones17, 0, 17, std::string(17, '1'), {}},
       {Repeat("1", 18, "+"), 4, 0, "", {kEval}},   // 35 tokens at one level

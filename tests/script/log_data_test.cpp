@@ -1,6 +1,7 @@
 // The backlog's record store.
 #include <gtest/gtest.h>
 
+#include "platform/false_warnings.h"
 #include "script/log_data.h"
 #include "storage/record_io.h"
 #include "storage/system_config.h"
@@ -13,8 +14,10 @@ std::string Sj(const char* utf8) { return text::Utf8ToCp932(utf8); }
 
 TEST(LogData, TheNewestEntryIsAgeZeroAndThe257thOverwritesTheOldest) {
   TKelLogData log;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < 257; ++i)
     log.AddLogEntry("m" + std::to_string(i), "s" + std::to_string(i), 100, 1, 2, "v.ogg");
+  KEL_GCC12_FALSE_WARNING_END
   EXPECT_EQ(log.Count(), 256);
   EXPECT_EQ(log.WriteIndex(), 1);
   EXPECT_EQ(log.Text(0), "m256");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/hex_bytes.h"
+#include "platform/false_warnings.h"
 #include "script/error_log.h"
 #include "script/line_filter.h"
 #include "script/regex_service.h"
@@ -96,9 +97,11 @@ TEST(Reader, IncludeCyclesAreRefusedWithAMessage) {
 TEST(Reader, IncludeChainDeeperThanTheLimitStops) {
   ScriptFolder f;
   const int n = TKelReader::kMaxIncludeDepth + 4;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < n; ++i)
     f.Script("f" + std::to_string(i) + ".s",
              "\\l" + std::to_string(i) + "\n@@@f" + std::to_string(i + 1) + ".s\n");
+  KEL_GCC12_FALSE_WARNING_END
   TKelReader r(f.context);
   ASSERT_TRUE(r.LoadScript("f0.s", false));
   EXPECT_EQ(r.Lines().size(), static_cast<size_t>(TKelReader::kMaxIncludeDepth + 1));
@@ -332,7 +335,9 @@ TEST(Reader, ReplacementTableMaintenance) {
   EXPECT_EQ(r.Replacement(0).Search, "X");
   EXPECT_FALSE(r.SetReplacement(64, "a", 0, "b"));
   EXPECT_FALSE(r.SetReplacement(-1, "a", 0, "b"));
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < 63; ++i) ASSERT_TRUE(r.AddReplacement("k" + std::to_string(i), "", 0));
+  KEL_GCC12_FALSE_WARNING_END
   EXPECT_FALSE(r.AddReplacement("full", "", 0));
   r.SetReplaceEnabled(false);
   r.SetTextLinePrefix("p");

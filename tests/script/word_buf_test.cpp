@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/false_warnings.h"
+
 namespace kel {
 namespace {
 
@@ -63,7 +65,9 @@ TEST(SplitWords, SeparatorOfAnyOtherLengthNeverMatches) {
 
 TEST(SplitWords, ExtraWordsAreDroppedWithinTheRecord) {
   std::string text;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < 40; ++i) text += (i ? "," : "") + std::to_string(i);
+  KEL_GCC12_FALSE_WARNING_END
   TWordBuf b;
   SplitWords(b, text, ',');
   EXPECT_EQ(b.Count, 33);
@@ -71,7 +75,9 @@ TEST(SplitWords, ExtraWordsAreDroppedWithinTheRecord) {
   EXPECT_EQ(b.Words[32], "32");
   // Exactly 33 words, or 33 and a trailing separator, is no overflow.
   std::string full;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < 33; ++i) full += (i ? "," : "") + std::to_string(i);
+  KEL_GCC12_FALSE_WARNING_END
   SplitWords(b, full + ",", ',');
   EXPECT_EQ(b.Count, 33);
   EXPECT_FALSE(b.Overflow);
@@ -86,7 +92,9 @@ TEST(InsertWord, ShiftsUpAndDropsTheLastWordOfAFullRecord) {
   EXPECT_EQ(Words(b), (List{"a", "x", "b", "z"}));
 
   std::string full;
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 0; i < 33; ++i) full += (i ? "," : "") + std::to_string(i);
+  KEL_GCC12_FALSE_WARNING_END
   SplitWords(b, full, ',');
   InsertWord(b, 0, "head");
   EXPECT_EQ(b.Count, 33);

@@ -4,6 +4,7 @@
 
 #include "fixtures/pack_fixture.h"
 #include "fixtures/temp_dir.h"
+#include "platform/false_warnings.h"
 #include "storage/game_files.h"
 #include "platform/disk_file_system.h"
 #include "storage/storage_messages.h"
@@ -97,7 +98,9 @@ TEST_F(GameFilesTest, SearchFolderSlots) {
   EXPECT_TRUE(files_.AddSearchFolder("Root"));
   EXPECT_EQ(files_.SearchFolders()[15], "root");
   EXPECT_TRUE(files_.SearchFolders()[1].empty());
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (int i = 1; i < 15; ++i) EXPECT_TRUE(files_.AddSearchFolder("f" + std::to_string(i) + "\\"));
+  KEL_GCC12_FALSE_WARNING_END
   EXPECT_FALSE(files_.AddSearchFolder("sixteenth\\"));
   EXPECT_FALSE(files_.SetSearchFolder(15, "x\\"));
   EXPECT_FALSE(files_.SetSearchFolder(-1, "x\\"));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/false_warnings.h"
 #include "storage/block_pack.h"
 #include "storage/codec_constants.h"
 #include "storage/hash_table.h"
@@ -77,7 +78,9 @@ TEST(HashTable, AddOverwritesInPlace) {
 TEST(HashTable, CacheNeverOutlivesItsTable) {
   // More names than the 32 cache places, looked up in mixed order.
   THashTable t(256);
+  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
   for (uint32_t i = 0; i < 100; ++i) Put(t, "n" + std::to_string(i), i);
+  KEL_GCC12_FALSE_WARNING_END
   for (uint32_t i = 0; i < 100; i += 7) EXPECT_EQ(Record(t, "N" + std::to_string(i)), i);
   for (uint32_t i = 99; i < 100; --i) EXPECT_EQ(Record(t, "n" + std::to_string(i)), i);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/false_warnings.h"
 #include "platform/file_system.h"
 
 namespace kel::platform {
@@ -35,7 +36,9 @@ std::vector<uint8_t> MakeWavFile(std::span<const int16_t> samples, int rate, int
   out.reserve(44 + dataBytes);
   auto put = [&out](const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wstringop-overflow")  // the room was reserved above
     out.insert(out.end(), b, b + n);
+    KEL_GCC12_FALSE_WARNING_END
   };
   auto u32 = [&put](uint32_t v) { put(&v, 4); };
   auto u16 = [&put](uint16_t v) { put(&v, 2); };
