@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "shell/run_command.h"
+#include "shell/save_dump.h"
 #include "tools/tool_commands.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   std::function<int()> action;
   kel::RegisterRunCommands(app, action);
   kel::RegisterToolCommands(app, action);
+  kel::RegisterSaveDumpCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

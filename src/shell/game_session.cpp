@@ -504,7 +504,7 @@ int GameSession::Tick() {
 void GameSession::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (started_) {
+  if (started_ && !options_.keepPlayerFiles) {
     // The player's settings, written back (other lines kept, a .bak left).
     context_->storage.settings.active.FullScreen = displaySettings_.fullScreen;
     const fs::path config = PlayerConfigFile(options_.gameDir);
@@ -549,7 +549,7 @@ void GameSession::Shutdown() {
   mounted_ = false;
   // The window closes: the back-up save made for a crash is not needed. (Not
   // removed through a save folder that is a link to elsewhere.)
-  if (started_) context_->storage.saves.Remove("BackUpSaveData.svd");
+  if (started_ && !options_.keepPlayerFiles) context_->storage.saves.Remove("BackUpSaveData.svd");
 }
 
 }  // namespace kel

@@ -28,6 +28,9 @@ struct RunOptions {
   bool stats = false;               // a line of figures on standard error at the end
   bool noPlugins = false;           // the game's plug-ins (DLL folder) are not loaded
   std::string untilLabel;           // the run ends in the tick the script reaches this label
+  // Tools that look into a game: the player's settings are not written back
+  // and the back-up save is not removed at the end.
+  bool keepPlayerFiles = false;
 };
 
 // Without a tick count a headless run stops after this many ticks even when

@@ -35,8 +35,8 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool Fail(SaveDataError* error, std::string what, size_t offset) {
-  if (error) *error = {std::move(what), offset};
+bool Fail(SaveDataError* error, std::string what, size_t offset, bool seal = false) {
+  if (error) *error = {std::move(what), offset, seal};
   return false;
 }
 
@@ -159,7 +159,7 @@ bool TKelSaveData::LoadFromStream(MemoryStream& in, bool wantHeader, bool wantSt
     return Fail(error,
                 magicOk ? "seal damaged: the length runs past the file or the checksum differs"
                         : "not a sealed file (seal magic missing)",
-                0);
+                0, true);
   }
   const std::vector<uint8_t>& p = sealed->Buffer();
   const size_t size = p.size();

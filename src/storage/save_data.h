@@ -66,6 +66,7 @@ std::string_view CutToCharacters(std::string_view text, size_t chars);
 struct SaveDataError {
   std::string what;
   size_t offset = 0;
+  bool seal = false;  // the envelope itself (magic, checksum, length) is wrong
   explicit operator bool() const { return !what.empty(); }
 };
 

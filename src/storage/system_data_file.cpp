@@ -18,8 +18,8 @@ void PutBlock(MemoryStream& out, const std::vector<uint8_t>& block) {
   out.Write(block.data(), block.size());
 }
 
-bool Fail(SaveDataError* error, std::string what, size_t offset) {
-  if (error) *error = {std::move(what), offset};
+bool Fail(SaveDataError* error, std::string what, size_t offset, bool seal = false) {
+  if (error) *error = {std::move(what), offset, seal};
   return false;
 }
 
@@ -66,7 +66,7 @@ bool DecodeSystemData(std::span<const uint8_t> bytes, uint32_t codeKey, SystemDa
                 magic == codec::kSealMagic
                     ? "seal damaged: the length runs past the file or the checksum differs"
                     : "not a sealed file (seal magic missing)",
-                0);
+                0, true);
   }
   const std::span<const uint8_t> p = sealed->Bytes();
   size_t pos = 0;
