@@ -38,6 +38,7 @@
 #include "shell/splash.h"
 #include "shell/text_input.h"
 #include "storage/game_files.h"
+#include "storage/save_folder.h"
 #include "storage/system_config.h"
 #include "text/cp932.h"
 
@@ -499,6 +500,42 @@ int GameSession::Tick() {
   if (!system_->fatalKey().empty() && fatalKey_.empty()) Fail(system_->fatalKey());
   if (state == kStateExit) exitDecided_ = true;
   return state;
+}
+
+bool GameSession::SaveGameAs(std::string_view name, std::string* why) {
+  if (!script_) return false;
+  const std::string slot = text::Utf8ToCp932(name);
+  if (const char* refused = SaveFolder::RefusalOf(slot)) {
+    *why = refused;
+    return false;
+  }
+  if (script_->SaveGame(slot, true)) return true;
+  *why = "cannot be written";
+  return false;
+}
+
+bool GameSession::LoadGameFrom(std::string_view name, std::string* why) {
+  return script_ && script_->LoadGame(text::Utf8ToCp932(name), why);
+}
+
+bool GameSession::SaveAfterTick(int64_t tick) {
+  for (const FrameDump& s : options_.saveAfter) {
+    if (s.tick != tick) continue;
+    std::string why;
+    if (!SaveGameAs(s.file.string(), &why)) {
+      err_ << "kel run: --save-after " << s.tick << ":" << s.file.string() << ": " << why << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GameSession::LoadBeforeFirstTick() {
+  if (options_.loadSlot.empty()) return true;
+  std::string why;
+  if (LoadGameFrom(options_.loadSlot, &why)) return true;
+  err_ << "kel run: --load " << options_.loadSlot << ": " << why << "\n";
+  return false;
 }
 
 void GameSession::Shutdown() {

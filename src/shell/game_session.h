@@ -81,6 +81,14 @@ class GameSession {
   // Between passes of a windowed run: waits for the window's events until
   // the next tick is due (no busy loop, no sleep past the frame).
   void WaitForNextTick();
+  // A slot of the save folder (name as UTF-8) saved from or loaded into the
+  // running game, as the data object does; false with why.
+  bool SaveGameAs(std::string_view name, std::string* why);
+  bool LoadGameFrom(std::string_view name, std::string* why);
+  // The --save-after saves due after tick, and the --load before the first
+  // one; false (said on err) when one failed.
+  bool SaveAfterTick(int64_t tick);
+  bool LoadBeforeFirstTick();
   // Ends the engine in the fixed order (also done by the destructor).
   void Shutdown();
 

@@ -76,9 +76,10 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
   RunOutputs outputs(options, m.disk, err);
   int status = 0;
   if (session.Start()) {
+    if (!session.LoadBeforeFirstTick()) status = 2;
     outputs.BeginTicks();
     const int tickMs = options.tickMs > 0 ? options.tickMs : session.FrameTimeMs();
-    for (int64_t tick = 1; !platform::EndSignalled(); ++tick) {
+    for (int64_t tick = 1; status == 0 && !platform::EndSignalled(); ++tick) {
       if (options.frames >= 0 && tick > options.frames) break;
       if (options.frames < 0 && tick > kHeadlessTickCap) {
         err << "kel run: stopped after " << kHeadlessTickCap << " ticks: the script did not end\n";
@@ -88,6 +89,10 @@ int RunHeadless(const RunOptions& options, std::ostream& err) {
       const bool open = session.HandleEvents();
       const int state = open ? session.Tick() : kStateExit;
       outputs.AfterTick(tick, m.display, session.presents());
+      if (!session.SaveAfterTick(tick)) {
+        status = 2;
+        break;
+      }
       if (ReportUnansweredDialog(m.dialogs, err)) {
         status = 2;
         break;

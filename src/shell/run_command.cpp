@@ -18,6 +18,7 @@ struct CommandOptions {
   RunOptions run;
   std::string gameDir;
   std::vector<std::string> dumpFrames;
+  std::vector<std::string> saveAfter;
 };
 
 // `kel` without a folder: the current folder when it holds a game, else the
@@ -64,6 +65,12 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
                   "end the run in the tick the script reaches LABEL (\"@@\" may be left out)");
   run->add_option("--save-dir", o->run.saveDir,
                   "the save folder (default: SaveData in the game folder)");
+  run->add_option("--save-after", o->saveAfter,
+                  "save the game into NAME of the save folder after that tick, TICK:NAME "
+                  "(repeatable)")
+      ->allow_extra_args(false);
+  run->add_option("--load", o->run.loadSlot,
+                  "load the game from NAME of the save folder before the first tick");
   run->add_flag("--stats", o->run.stats,
                 "at the end, ticks per second, processor time per tick (and its share of one "
                 "core), the time to the first frame and, in a window, the frame pacing, on "
@@ -80,6 +87,14 @@ void RegisterRunCommands(CLI::App& app, std::function<int()>& action) {
       std::string why;
       if (!ParseFrameDump(d, dump, &why)) throw CLI::ValidationError("--dump-frame", why);
       r.dumpFrames.push_back(dump);
+    }
+    r.saveAfter.clear();
+    for (const std::string& d : o->saveAfter) {
+      FrameDump save;
+      std::string why;
+      if (!ParseFrameDump(d, save, &why))
+        throw CLI::ValidationError("--save-after", "expected TICK:NAME with a tick from 1 on");
+      r.saveAfter.push_back(save);
     }
     if (!r.headless && !r.inputFile.empty())
       throw CLI::ValidationError("--input", "scripted input needs --headless");

@@ -28,6 +28,10 @@ struct RunOptions {
   bool stats = false;               // a line of figures on standard error at the end
   bool noPlugins = false;           // the game's plug-ins (DLL folder) are not loaded
   std::string untilLabel;           // the run ends in the tick the script reaches this label
+  // --save-after TICK:NAME: the game saved into NAME of the save folder after
+  // that tick; --load NAME: the game loaded from NAME before the first tick.
+  std::vector<FrameDump> saveAfter;
+  std::string loadSlot;
   // Tools that look into a game: the player's settings are not written back
   // and the back-up save is not removed at the end.
   bool keepPlayerFiles = false;

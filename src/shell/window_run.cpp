@@ -67,14 +67,20 @@ int RunWindowed(const RunOptions& options, std::ostream& err) {
   RunOutputs outputs(options, disk, err);
   int status = 0;
   if (session.Start()) {
+    if (!session.LoadBeforeFirstTick()) status = 2;
     outputs.BeginTicks();
-    while (!platform::EndSignalled()) {
+    while (status == 0 && !platform::EndSignalled()) {
       if (options.frames >= 0 && session.ticks() >= options.frames) break;
       if (!session.HandleEvents()) break;
       const int64_t before = session.ticks();
       const int state = session.Tick();
-      if (session.ticks() != before)
+      if (session.ticks() != before) {
         outputs.AfterTick(session.ticks(), sdl->window(), session.presents());
+        if (!session.SaveAfterTick(session.ticks())) {
+          status = 2;
+          break;
+        }
+      }
       if (ReportUnansweredDialog(scripted, err)) {
         status = 2;
         break;
