@@ -272,18 +272,15 @@ bool LoadMovie(TKelScript& s, RecordReader& in, const GameStateLoad&, std::strin
 
 // ---- 10. Text input dialog ----
 
-// Title, prompt and text (Str16 each) and the length limit; until the dialog
-// is part of the interpreter its neutral record: three empty texts, no limit.
-void SaveTextDialog(TKelScript&, RecordWriter& out) {
-  for (int i = 0; i < 3; ++i) out.Str16({});
-  out.Field(int32_t{-1});
-}
-bool LoadTextDialog(TKelScript&, RecordReader& in, const GameStateLoad&, std::string&) {
-  std::string text;
-  for (int i = 0; i < 3; ++i) in.Str16(text);
-  int32_t limit = 0;
-  in.Field(limit);
-  return in.Ok();
+// Title, prompt and text (Str16 each) and the length limit: the dlg object's
+// dialog. Read into a copy and taken only whole.
+void SaveTextDialog(TKelScript& s, RecordWriter& out) { Sync(out, std::as_const(s.TextDialog)); }
+bool LoadTextDialog(TKelScript& s, RecordReader& in, const GameStateLoad&, std::string&) {
+  TKelTextDialog dialog;
+  Sync(in, dialog);
+  if (!in.Ok()) return false;
+  s.TextDialog = std::move(dialog);
+  return true;
 }
 
 // ---- 11. Log switches and view filters ----

@@ -81,6 +81,7 @@ void TKelScript::ResetState() {
   cursor_->Reset();
   sys_cursor_->Reset();
   movie_->Reset();
+  TextDialog.Reset();
   context_.files.ResetSearchFolders();
   Scope.fill({});
   RunStack.clear();

@@ -393,7 +393,6 @@ TEST(GameStateStream, InterpreterFieldsStandInTheirOrder) {
                {"composition", 156 + 1331},
                {"camera", 33},
                {"movie player", 156},
-               {"text input dialog", 3 * 2 + 4},
                {"log switches", 1 + 1025}};
   for (const Fixed& x : fixed) {
     bool seen = false;
@@ -478,6 +477,44 @@ TEST(GameStateStream, UnknownCompositionValuesLoadAsLiveAndNoneAndAreLogged) {
   EXPECT_EQ(run.e.context.log.Lines()[0],
             "saved game: composition record: unknown transition state 7 taken as live; unknown "
             "colour effect 200 taken as none");
+}
+
+// The dlg object's dialog travels with the game: its section holds the title,
+// prompt, text and limit, a load brings them back, and a cut record leaves
+// the dialog as it was.
+TEST(GameStateStream, TheTextDialogComesBackWithTheGame) {
+  test::TempDir tmp;
+  tmp.Write("Startup.s", "@@TOP\n");
+  Engine e(tmp.path());
+  e.Start();
+  e.script.TextDialog.Title = Sj("名前");
+  e.script.TextDialog.Prompt = "Name?";
+  e.script.TextDialog.Text = "Kel";
+  e.script.TextDialog.SetLimit(12);
+  const std::vector<uint8_t> state = e.State();
+  MemoryStream in(state);
+  std::vector<GameStateSectionSpan> spans;
+  Engine back(tmp.path());
+  back.Start();
+  std::string error;
+  ASSERT_TRUE(LoadGameState(back.script, in, {}, &error, &spans)) << error;
+  EXPECT_EQ(back.script.TextDialog.Title, Sj("名前"));
+  EXPECT_EQ(back.script.TextDialog.Prompt, "Name?");
+  EXPECT_EQ(back.script.TextDialog.Text, "Kel");
+  EXPECT_EQ(back.script.TextDialog.Limit, 12);
+  EXPECT_EQ(back.State(), state);
+
+  size_t at = 0;
+  for (const auto& span : spans)
+    if (std::string(span.name) == "text input dialog") at = span.offset;
+  ASSERT_GT(at, 0u);
+  Engine cut(tmp.path());
+  cut.Start();
+  cut.script.TextDialog.Title = "kept";
+  MemoryStream shortIn(std::vector<uint8_t>(state.begin(), state.begin() + static_cast<long>(at) + 9));
+  EXPECT_FALSE(LoadGameState(cut.script, shortIn, {}, &error));
+  EXPECT_NE(error.find("text input dialog"), std::string::npos) << error;
+  EXPECT_EQ(cut.script.TextDialog.Title, "kept");
 }
 
 }  // namespace
