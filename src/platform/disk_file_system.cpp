@@ -202,8 +202,12 @@ bool DiskFileSystem::RemoveFile(const fs::path& path) { return disk::RemoveFile(
 
 bool DiskFileSystem::MakeFolder(const fs::path& folder) {
   std::error_code ec;
+  // A link in the folder's own place is not taken: a game folder can ship
+  // one that points anywhere, and every file written into the folder would
+  // land (and replace files) there.
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) return false;
   fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
+  return fs::is_directory(fs::symlink_status(folder, ec));
 }
 
 std::vector<fs::path> DiskFileSystem::OpticalMediaRoots() {

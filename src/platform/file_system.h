@@ -86,7 +86,8 @@ class FileSystem {
   virtual bool RemoveFile(const std::filesystem::path& path) = 0;
 
   // Makes the folder and the folders above it when missing; true when it is
-  // a folder afterwards.
+  // a folder afterwards. A link in the folder's own place (even to a folder)
+  // gives false: what is written into the folder never goes through it.
   virtual bool MakeFolder(const std::filesystem::path& folder) = 0;
 
   // Mount points of optical media (file systems iso9660 and udf in the

@@ -11,22 +11,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "ERRORLOG.txt" shipped as a link to another file, and "SaveData" as a link
-// to another folder: the log is written to a file of its own, and the back-up
-// save removed at the end is not looked for through the link.
+// "ERRORLOG.txt" shipped as a link to another file: the log is written to a
+// file of its own. "SaveData" shipped as a link to another folder: the start
+// stops (no save folder), and nothing there is written or removed.
 TEST(HostileFolder, LinksInTheGameFolderAreNeitherWrittenNorRemovedThrough) {
   TempDir game, elsewhere;
   const fs::path victim = elsewhere.Write("notes.txt", "precious");
-  elsewhere.Write("BackUpSaveData.svd", "someone's backup");
   fs::create_symlink(victim, game.path() / "ERRORLOG.txt");
-  fs::create_symlink(elsewhere.path(), game.path() / "SaveData");
   WriteStartupScript(game, "@@TOP\n\\cal,n=missing+1\n");
   RunResult r = RunGameHeadless(game, {"--frames", "10"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(ReadFileBytes(victim), "precious");
-  EXPECT_EQ(elsewhere.Read("BackUpSaveData.svd"), "someone's backup");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(game.path() / "ERRORLOG.txt")));
   EXPECT_NE(game.Read("ERRORLOG.txt").find(Sj("未定義の変数：missing")), std::string::npos);
+
+  TempDir linked;
+  elsewhere.Write("BackUpSaveData.svd", "someone's backup");
+  fs::create_symlink(elsewhere.path(), linked.path() / "SaveData");
+  WriteStartupScript(linked, "@@TOP\n\\svar,int,n\n\\scp,sdat\n\\s,\"notes.txt\"\n");
+  r = RunGameHeadless(linked, {"--frames", "10"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("SaveDirectoryERROR"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(victim), "precious");
+  EXPECT_EQ(elsewhere.Read("BackUpSaveData.svd"), "someone's backup");
+  EXPECT_FALSE(elsewhere.Exists("SystemData.dat"));
 }
 
 // "s=s+s" in a loop: the text stops at its length limit with a script error

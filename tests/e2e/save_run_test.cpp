@@ -76,18 +76,32 @@ TEST(SaveRun, TheSystemDataFileCarriesSystemVariablesFromRunToRun) {
             std::vector<std::string>{"s:plays[0]=1"});
 }
 
+// A file above the folder, and "SaveData" shipped as a link (to a folder, or
+// to nothing): the start stops before the script, and nothing is written
+// where the link points.
 TEST(SaveRun, ASaveFolderThatCannotBeMadeStopsTheStart) {
-  TempDir game;
-  WriteStartupScript(game, "@@TOP\n");
-  game.Write("blocker", "a file where the folder would be");
-  RunResult r =
-      RunGameHeadless(game, {"--save-dir", (game.path() / "blocker" / "SaveData").string()});
-  EXPECT_EQ(r.status, 2);
-  const size_t saveDir = r.err.find("SaveDirectoryERROR");
-  const size_t setup = r.err.find("EngineSetupERROR");
-  ASSERT_NE(saveDir, std::string::npos) << r.err;
-  ASSERT_NE(setup, std::string::npos) << r.err;
-  EXPECT_LT(saveDir, setup);
+  enum Kind { kFileAbove, kLinkToAFolder, kDanglingLink };
+  for (Kind kind : {kFileAbove, kLinkToAFolder, kDanglingLink}) {
+    SCOPED_TRACE(kind);
+    TempDir game, elsewhere;
+    WriteStartupScript(game, "@@TOP\n\\svar,int,n\n\\scp,sdat\n\\s,\"x.dat\"\n");
+    std::vector<std::string> extra;
+    if (kind == kFileAbove) {
+      game.Write("blocker", "a file where the folder would be");
+      extra = {"--save-dir", (game.path() / "blocker" / "SaveData").string()};
+    } else {
+      fs::create_symlink(kind == kLinkToAFolder ? elsewhere.path() : elsewhere.path() / "none",
+                         game.path() / "SaveData");
+    }
+    RunResult r = RunGameHeadless(game, extra);
+    EXPECT_EQ(r.status, 2);
+    const size_t saveDir = r.err.find("SaveDirectoryERROR");
+    const size_t setup = r.err.find("EngineSetupERROR");
+    ASSERT_NE(saveDir, std::string::npos) << r.err;
+    ASSERT_NE(setup, std::string::npos) << r.err;
+    EXPECT_LT(saveDir, setup);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  }
 }
 
 // A game that counts for ever (in a system variable, so that the system data
