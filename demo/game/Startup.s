@@ -7,6 +7,14 @@
 \cal,plays=plays+1
 \cal,greeting="こんにちは、"+"世界"
 
+// 前に物語の途中で閉じていたら、そのときの場面から続けます（セーブスロット demo.svd）
+\scp,dat
+\g,"demo.svd"
+\if,ResultInt==1
+  \l,"demo.svd"
+\fi
+\scp
+
 // 1 から 10 までの和
 \for,i=1,i<=10,i++
   \cal,total=total+i
@@ -93,6 +101,15 @@
     \cal,hero=ResultStr
   \fi
 \fi
+
+// ここまでの場面をセーブします：スロット demo.svd（次に起動したとき、ここから続きます）と
+// クイックセーブ（クイックロードでいつでもここへもどれます）
+\scp,sys
+\n,"デモ","夕暮れ","みおと一番星",""
+\qs
+\scp,dat
+\s,"demo.svd"
+\scp
 
 // 遊び方：クリック、Enter、スペース、ホイールで先へ進みます。A で自動送り、
 // S（または Ctrl を押したまま）でスキップします。誰も触らなければ自動送りで進み、
@@ -256,4 +273,9 @@
 \p
 \scp,snd(0)
 \s
+\scp
+
+// 最後まで見たので、次はまた始めから
+\scp,dat
+\d,"demo.svd"
 \scp

@@ -255,11 +255,13 @@ TEST(PlayDemo, TheChoiceBranchesTheStory) {
   if (!std::filesystem::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
   TempDir dir;
   const auto vars = dir.path() / "vars.txt";
-  // The name the demo asks for before the talk.
+  // The name the demo asks for before the talk. Each run has a save folder
+  // of its own: a demo stopped in its story takes it up again at the next
+  // start.
   auto run = [&](const std::string& input, const char* label,
                  const std::string& answer = "TextInput ok\n") {
     std::vector<std::string> args = {"run", "--headless", "--tick-ms", "25", "--save-dir",
-                                     (dir.path() / "s").string(), "--dump-vars", vars.string(),
+                                     (dir.path() / label).string(), "--dump-vars", vars.string(),
                                      "--until-label", label, "--answers",
                                      dir.Write("answers.txt", answer).string()};
     if (!input.empty()) {

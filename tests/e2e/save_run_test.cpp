@@ -11,6 +11,7 @@
 #include "fixtures/game_run.h"
 #include "fixtures/sdl_test_env.h"
 #include "fixtures/temp_dir.h"
+#include "graphics/image_decode.h"
 #include "storage/codec_constants.h"
 #include "storage/save_data.h"
 #include "storage/system_data_file.h"
@@ -170,6 +171,43 @@ TEST(SaveRun, ASignalEndsTheRunAsClosingWithExitDoes) {
     EXPECT_TRUE(game.Exists("GameData/System/config.txt"));
     EXPECT_GE(CountInSystemData(game), 0);  // written whole
   }
+}
+
+// The demo keeps its place: closed after its talk began, it starts there
+// again (the scene on screen at once, where a fresh start is still dark);
+// played to its end, it starts from the beginning next time.
+TEST(SaveRun, TheDemoTakesUpItsStoryAgainAfterARestart) {
+  const fs::path demo = fs::path(KEL_BINARY).parent_path() / "demo";
+  if (!fs::is_directory(demo / "GameData")) GTEST_SKIP() << "the demo is not built";
+  TempDir dir;
+  const std::string saves = (dir.path() / "s").string();
+  const std::string answers = dir.Write("answers.txt", "TextInput ok\n").string();
+  auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"run",        "--headless", "--tick-ms", "25",
+                                     "--save-dir", saves,        "--answers", answers};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(demo.string());
+    RunResult r = RunKel(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  // The share of lit pixels in the fifth frame of a start.
+  auto litAtStart = [&] {
+    const fs::path png = dir.path() / "f.png";
+    run({"--frames", "6", "--dump-frame", "5:" + png.string()});
+    const std::string b = ReadFileBytes(png);
+    const DecodedImage f = DecodePng({reinterpret_cast<const uint8_t*>(b.data()), b.size()});
+    EXPECT_TRUE(f.ok());
+    int lit = 0;
+    for (uint32_t p : f.pixels) lit += (p & 0xFFFFFF) > 0x202020;
+    return f.pixels.empty() ? 0.0 : double(lit) / double(f.pixels.size());
+  };
+  run({"--frames", "400"});  // 10 s: the talk has begun
+  EXPECT_TRUE(fs::exists(dir.path() / "s" / "demo.svd"));
+  EXPECT_TRUE(fs::exists(dir.path() / "s" / "QuickSaveData.svd"));
+  EXPECT_GT(litAtStart(), 0.5);
+  run({});  // to the end
+  EXPECT_FALSE(fs::exists(dir.path() / "s" / "demo.svd"));
+  EXPECT_LT(litAtStart(), 0.1);
 }
 
 }  // namespace
