@@ -48,7 +48,11 @@ TKelDirectShowPlayer::TKelDirectShowPlayer(TDirectShowPlayer& player, GameFiles&
       volume_(std::move(volume)),
       log_(std::move(log)) {}
 
-void TKelDirectShowPlayer::Reset() { player_.Close(); }
+void TKelDirectShowPlayer::Reset() {
+  player_.Close();
+  record_ = {};
+  diskPath_.clear();
+}
 
 bool TKelDirectShowPlayer::Locate(std::string_view name) {
   const std::string relative = NormalizeGamePath(std::string(kMovieFolder) + std::string(name));
@@ -110,6 +114,9 @@ bool TKelDirectShowPlayer::LoadState(RecordReader& in) {
   record_.height = r.height;
   record_.position = r.position;
   record_.state = r.state;
+  // A record without a movie leaves none located (not the one before).
+  record_.path.clear();
+  diskPath_.clear();
   if (!r.path.empty() && !Locate(MovieNameOfRecordPath(r.path))) {
     // Gone since the save: nothing plays; the name is kept (as the game's
     // own, whatever form the save held it in).

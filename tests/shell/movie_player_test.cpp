@@ -121,6 +121,30 @@ TEST(MoviePlayer, SavedRecordHoldsTheGamesNameAndResumesAtTheSavedTime) {
   EXPECT_EQ(c.player.Picture(), nullptr);
 }
 
+// A record without a movie, loaded over a player that had one, or a reset:
+// nothing of the movie before is kept (its name would come back in the next
+// save, and a failed load would not give back the game as it was).
+TEST(MoviePlayer, ARecordWithoutAMovieLeavesNoneOfTheOneBefore) {
+  ClipSpec spec;
+  MovieRig a(spec);
+  const std::string none(156, '\0');
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "loaded");
+    ASSERT_TRUE(a.kel.Locate("clip.mkv"));
+    a.kel.SetRect(10, 20, 30, 40);
+    a.kel.Play();
+    ASSERT_TRUE(a.kel.IsPlaying());
+    if (reset) {
+      a.kel.Reset();
+    } else {
+      ASSERT_TRUE(Load(a.kel, none));
+    }
+    EXPECT_FALSE(a.kel.IsPlaying());
+    EXPECT_EQ(Saved(a.kel), none);
+    EXPECT_TRUE(a.kel.DiskPath().empty());
+  }
+}
+
 TEST(MoviePlayer, RecordPathsOfEveryFormFindTheMovieByItsName) {
   struct Case {
     const char* path;
