@@ -26,6 +26,30 @@ int FrameClock::Next(int fpsLimit, bool fast) {
   return static_cast<int>(std::clamp<int64_t>(elapsed, 1, kMaxElapsed));
 }
 
+void FrameClock::BeginHold() {
+  if (holds_++ == 0) holdStart_ = clock_.NowMs();
+}
+
+void FrameClock::EndHold() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  const uint64_t now = clock_.NowMs();
+  const uint64_t held = now > holdStart_ ? now - holdStart_ : 0;
+  // Never past now (a restart during the hold made now the last tick).
+  last_ = std::min(last_ + held, now);
+  held_ += held;
+}
+
+int ClockHoldingDialogHost::Run(const platform::DialogRequest& request) {
+  const FrameClockHold hold(clock_);
+  return host_.Run(request);
+}
+
+platform::TextInputResult ClockHoldingDialogHost::RunTextInput(
+    const platform::TextInputRequest& request) {
+  const FrameClockHold hold(clock_);
+  return host_.RunTextInput(request);
+}
+
 // The caption reports the limit as the player set it (FPSLimit 5 reads 5,
 // though the clock runs such a game at 10 frames a second); only a limit of
 // 0 or less, which would divide by zero or cap nothing, is left out.

@@ -1,14 +1,15 @@
 // The frame clock of the main loop: at most one tick per pass, a tick due
 // once the frame time of the frame-rate limit has passed (no wait in the
-// fast run modes), elapsed time clamped to 1..500 ms, and the caption
-// statistics (frames per second, frame-rate limit, share of the frame time
-// the tick's work took).
+// fast run modes), elapsed time clamped to 1..500 ms, time spent in modal
+// dialogs left out, and the caption statistics (frames per second,
+// frame-rate limit, share of the frame time the tick's work took).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/dialog_host.h"
 
 namespace kel {
 
@@ -43,10 +44,58 @@ class FrameClock {
   uint64_t lastTick() const { return last_; }
   platform::Clock& clock() { return clock_; }
 
+  // A modal dialog holds the main loop from BeginHold to EndHold (nested
+  // holds count once). The time between is no game time: the last tick time
+  // moves on by it, so the tick after the dialog counts what it would have
+  // counted had the dialog taken no time, and a timed wait or an animation
+  // does not jump by the time the player spent in the dialog.
+  void BeginHold();
+  void EndHold();
+  // Milliseconds held so far (a tick's own work leaves them out).
+  uint64_t heldMs() const { return held_; }
+
  private:
   platform::Clock& clock_;
   uint64_t last_;
   bool paced_ = false;
+  int holds_ = 0;
+  uint64_t holdStart_ = 0;
+  uint64_t held_ = 0;
+};
+
+// Holds a frame clock for the life of the scope (no clock: nothing).
+class FrameClockHold {
+ public:
+  explicit FrameClockHold(FrameClock* clock) : clock_(clock) {
+    if (clock_) clock_->BeginHold();
+  }
+  ~FrameClockHold() {
+    if (clock_) clock_->EndHold();
+  }
+  FrameClockHold(const FrameClockHold&) = delete;
+  FrameClockHold& operator=(const FrameClockHold&) = delete;
+
+ private:
+  FrameClock* clock_;
+};
+
+// A dialog host whose dialogs hold a frame clock while they run (every
+// dialog of the shell and the scripts goes through it). Without a clock
+// (before the state machine exists, after it is gone) it only passes the
+// dialogs on.
+class ClockHoldingDialogHost : public platform::DialogHost {
+ public:
+  explicit ClockHoldingDialogHost(platform::DialogHost& host) : host_(host) {}
+  void SetClock(FrameClock* clock) { clock_ = clock; }
+
+  int Run(const platform::DialogRequest& request) override;
+  platform::TextInputResult RunTextInput(const platform::TextInputRequest& request) override;
+  bool Failed() const override { return host_.Failed(); }
+  std::string FailedKey() const override { return host_.FailedKey(); }
+
+ private:
+  platform::DialogHost& host_;
+  FrameClock* clock_ = nullptr;
 };
 
 // The caption statistics, updated once per second of ticks.

@@ -232,7 +232,9 @@ bool GameSession::Start() {
   }
   context_->script.log.SetFolder(logFolder);
   context_->messages.LoadFromGameFolder(*platform_.files, options_.gameDir);
-  dialogs_ = std::make_unique<ShellDialogs>(*platform_.dialogs, context_->messages);
+  // Every dialog holds the frame clock while it is up (once there is one).
+  heldDialogs_ = std::make_unique<ClockHoldingDialogHost>(*platform_.dialogs);
+  dialogs_ = std::make_unique<ShellDialogs>(*heldDialogs_, context_->messages);
 
   if (!platform::ProcessorSupported()) {
     Fail(msg::kMmxError);
@@ -379,7 +381,7 @@ bool GameSession::Setup() {
   objects.BufferedChannels = soundView_->Effects();
   objects.Files = &files;
   script_->SetSound(soundView_.get());
-  textInput_ = std::make_unique<ShellTextInput>(*platform_.dialogs);
+  textInput_ = std::make_unique<ShellTextInput>(*heldDialogs_);
   script_->SetTextInput(textInput_.get());
   script_->SetObjectManager(MakeObjectManager(objects));
   // Movies: "movie\" files on the disk, decoded by FFmpeg in the movie
@@ -451,6 +453,7 @@ bool GameSession::Setup() {
   settings.captionTemplate = config.FormCaption;
   system_ = std::make_unique<TKelSystem>(*platform_.clock, parts, settings);
   system_->frameClock().SetPacedExternally(!platform_.windowed);
+  heldDialogs_->SetClock(&system_->frameClock());
   system_->SetInterlaceFlip([this] { output_->Cells().ToggleInterlaceParity(); });
   system_->SetCaptionListener([this](const std::string& caption) {
     platform_.display->SetTitle(text::Cp932ToUtf8(caption));
@@ -551,6 +554,7 @@ void GameSession::Shutdown() {
   }
   // TKelSystem: sound stops first, then the interpreter, sound and input.
   if (sound_) sound_->ClearAll();
+  if (heldDialogs_) heldDialogs_->SetClock(nullptr);
   system_.reset();
   gameSaves_.reset();
   scriptAdapter_.reset();

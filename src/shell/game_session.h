@@ -38,6 +38,7 @@ class ScreenOutput;
 class ScriptAdapter;
 class SceneMembers;
 class ScriptGameSaves;
+class ClockHoldingDialogHost;
 class ShellDialogs;
 class ScriptSoundView;
 class ShellTextInput;
@@ -156,6 +157,7 @@ class GameSession {
 
   std::unique_ptr<platform::FileSystem> ownDisk_;  // when the platform gives none
   std::unique_ptr<EngineContext> context_;
+  std::unique_ptr<ClockHoldingDialogHost> heldDialogs_;  // over the platform's dialogs
   std::unique_ptr<ShellDialogs> dialogs_;
   // The services standing for the plug-in libraries (installed for the
   // reader and the script commands while the session runs).

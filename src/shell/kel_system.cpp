@@ -1,5 +1,8 @@
 #include "shell/kel_system.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "script/error_log.h"
 #include "shell/display_pack.h"
 #include "shell/input.h"
@@ -61,6 +64,7 @@ int TKelSystem::Tick() {
   if (elapsed == 0) return 0;
   ++ticks_;
   const uint64_t start = clock_.clock().NowMs();
+  const uint64_t heldBefore = clock_.heldMs();
   if (parts_.log->Flag()) SetState(kStateScriptError);
   // While another program is in front, the modal states and the error screen
   // wait; the clock has moved on, so no long elapsed time follows.
@@ -107,8 +111,11 @@ int TKelSystem::Tick() {
   }
 
   ++tickCounter_;
+  // The work leaves out the time a dialog of this tick waited for the player.
   const uint64_t end = clock_.clock().NowMs();
-  const int work = static_cast<int>(end > start ? end - start : 0);
+  const uint64_t spent = end > start ? end - start : 0;
+  const uint64_t held = clock_.heldMs() - heldBefore;
+  const int work = static_cast<int>(std::min<uint64_t>(spent > held ? spent - held : 0, INT32_MAX));
   std::string caption;
   if (caption_.AddTick(elapsed, work, settings_.fpsLimit, settings_.captionTemplate, caption) &&
       onCaption_ && !settings_.captionTemplate.empty())
@@ -376,6 +383,7 @@ void TKelSystem::ModalTick(ModalScreen* screen) {
   if (screen) {
     const int page = parameter_;
     Present(true);
+    const FrameClockHold hold(&clock_);  // the player's time in it is no game time
     screen->RunModal(page);
   }
   SetState(kStatePlay);

@@ -96,6 +96,72 @@ TEST(FrameClock, ExternallyPacedTicksAreAlwaysDue) {
   EXPECT_EQ(clock.slept(), 0u);
 }
 
+// A dialog that comes up some ms into a frame and is up for some ms: the
+// next tick is due one frame after the last one plus the dialog's time, and
+// counts the frame as if the dialog had taken no time (not up to 500 ms).
+TEST(FrameClock, TimeHeldByADialogIsNoGameTime) {
+  struct Case {
+    const char* what;
+    uint64_t into, up, after;  // ms into the frame, ms up, ms after it closed
+    int elapsed;               // of the pass then (0: not due)
+  } cases[] = {
+      {"a short dialog", 5, 200, 20, 25},
+      {"longer than the cap", 5, 3000, 20, 25},
+      {"an hour", 0, 3600000, 25, 25},
+      {"up no time", 10, 0, 15, 25},
+      {"the frame not over yet", 5, 3000, 10, 0},
+      {"the frame over before it", 30, 3000, 0, 30},
+      {"a stall after it", 5, 3000, 600, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::VirtualClock clock(1000);
+    FrameClock fc(clock);
+    clock.Advance(25);
+    ASSERT_EQ(fc.Next(40, false), 25);
+    clock.Advance(c.into);
+    {
+      const FrameClockHold hold(&fc);
+      clock.Advance(c.up);
+    }
+    EXPECT_EQ(fc.DueMs(40, false), 1050 + c.up);
+    EXPECT_EQ(fc.heldMs(), c.up);
+    clock.Advance(c.after);
+    EXPECT_EQ(fc.Next(40, false), c.elapsed);
+  }
+}
+
+TEST(FrameClock, NestedHoldsCountOnceAndARestartInOneIsKept) {
+  platform::VirtualClock clock(0);
+  FrameClock fc(clock);
+  fc.BeginHold();
+  clock.Advance(100);
+  fc.BeginHold();  // a notice shown from within a dialog
+  clock.Advance(100);
+  fc.EndHold();
+  clock.Advance(100);
+  fc.EndHold();
+  fc.EndHold();  // one too many: nothing
+  EXPECT_EQ(fc.heldMs(), 300u);
+  EXPECT_EQ(fc.lastTick(), 300u);
+  clock.Advance(25);
+  EXPECT_EQ(fc.Next(40, false), 25);
+  // A restart while held makes that the last tick; the rest of the hold
+  // never puts the last tick past now.
+  fc.BeginHold();
+  clock.Advance(50);
+  fc.Restart();
+  clock.Advance(50);
+  fc.EndHold();
+  EXPECT_EQ(fc.lastTick(), clock.NowMs());
+  // Paced externally, a hold the clock did not move in changes nothing.
+  fc.SetPacedExternally(true);
+  clock.Advance(40);
+  fc.BeginHold();
+  fc.EndHold();
+  EXPECT_EQ(fc.Next(40, false), 40);
+}
+
 TEST(CaptionStats, FiguresForEveryLimit) {
   struct Case {
     int limit, elapsed, busy, fps, cpu;

@@ -88,6 +88,21 @@ class FakeScreen : public SystemScreen {
   void ResetScreen() override { ++resets; }
 };
 
+// A modal screen the player spends ms in (the clock moves on meanwhile).
+class FakeModal : public ModalScreen {
+ public:
+  FakeModal(platform::VirtualClock& clock, uint64_t ms) : clock_(clock), ms_(ms) {}
+  void RunModal(int) override {
+    ++runs;
+    clock_.Advance(ms_);
+  }
+  int runs = 0;
+
+ private:
+  platform::VirtualClock& clock_;
+  uint64_t ms_;
+};
+
 class FakeSaves : public GameSaves {
  public:
   std::vector<std::string> files, loaded, saved;
@@ -423,6 +438,27 @@ TEST_F(SystemTest, TheCaptionShowsTheLimitAsSet) {
     ASSERT_NE(s.Tick(), 0);
   }
   EXPECT_EQ(captions, std::vector<std::string>({"5/5 fps"}));
+}
+
+// The tick of a modal screen the player spent 3 s in falls due with the
+// caption: its work leaves that time out, and the tick after it counts one
+// frame.
+TEST_F(SystemTest, TimeInAModalScreenIsNoGameTimeNorWork) {
+  FakeModal editor(clock_, 3000);
+  parts_.textEditor = &editor;
+  settings_.captionTemplate = "%%%cpu%";
+  TKelSystem& s = Start();
+  std::vector<std::string> captions;
+  s.SetCaptionListener([&](const std::string& c) { captions.push_back(c); });
+  script_.requests.assign(39, kRequestNone);
+  script_.requests.push_back(kRequestTextEditor);
+  for (int i = 0; i < 40; ++i) Tick();
+  ASSERT_EQ(s.state(), kStateTextEditor);
+  EXPECT_EQ(Tick(), kStatePlay);
+  EXPECT_EQ(editor.runs, 1);
+  EXPECT_EQ(captions, std::vector<std::string>({"0%"}));
+  Tick();
+  EXPECT_EQ(script_.lastElapsed, 25);
 }
 
 TEST_F(SystemTest, FastModesTickWithoutWaiting) {
