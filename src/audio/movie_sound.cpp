@@ -30,8 +30,16 @@ size_t TMovieSound::Push(const int16_t* samples, size_t frames) {
     ring_[at + 1] = samples[i * 2 + 1];
   }
   written_.store(w + n, std::memory_order_release);
+  if (n > 0) device_.Wake();
   return n;
 }
+
+void TMovieSound::SetPaused(bool paused) {
+  paused_.store(paused);
+  if (!paused) device_.Wake();
+}
+
+bool TMovieSound::Idle() const { return paused_.load() || Queued() == 0; }
 
 void TMovieSound::Clear() {
   // Not mixed while the counters start again.

@@ -35,7 +35,7 @@ class TMovieSound final : public LiveSound {
   // Silence from now on: what waits is dropped and the count starts at 0.
   void Clear();
   // Paused: nothing is mixed and the count stands.
-  void SetPaused(bool paused) { paused_.store(paused); }
+  void SetPaused(bool paused);
   void SetVolume(int volume);
   int Volume() const { return volume_.load(); }
 
@@ -46,6 +46,8 @@ class TMovieSound final : public LiveSound {
   int64_t HeardUs(uint64_t nowMs) const;
 
   void MixLive(int32_t* acc, size_t frames, uint64_t nowMs) override;
+  // Paused, or nothing waits to be played.
+  bool Idle() const override;
 
  private:
   SoundDevice& device_;

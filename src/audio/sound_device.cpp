@@ -98,6 +98,7 @@ void SoundDevice::PlayChannel(int ch, bool loop) {
   c.pos = 0;
   c.playing = true;
   c.looping = loop;
+  out_.Wake();
 }
 
 void SoundDevice::SetChannelVolume(int ch, int hundredthsDb) {
@@ -140,17 +141,19 @@ void SoundDevice::SwapChannels(int a, int b) {
   std::swap(channels_[a], channels_[b]);
 }
 
-void SoundDevice::CreateStream(size_t length, RefillFn refill) {
+void SoundDevice::CreateStream(size_t length, RefillFn refill, std::function<bool()> quiet) {
   DestroyStream();
   length &= ~size_t{7};
   {
     std::lock_guard lock(refillMu_);
     refill_ = std::move(refill);
+    streamQuiet_ = std::move(quiet);
     refillScratch_.assign(length / 2, 0);
   }
   std::lock_guard lock(mu_);
   stream_.assign(length, 0);
   streamPos_ = 0;
+  halfSilent_[0] = halfSilent_[1] = true;
   streamAttached_ = false;
 }
 
@@ -168,6 +171,7 @@ void SoundDevice::DestroyStream() {
     std::lock_guard lock(refillMu_);  // waits for a running refill
     old = std::move(refill_);
     refill_ = nullptr;
+    streamQuiet_ = nullptr;
   }
   std::lock_guard lock(mu_);
   stream_.clear();
@@ -178,6 +182,7 @@ void SoundDevice::AttachStream(bool on) {
   std::lock_guard lock(mu_);
   if (on && !streamAttached_) streamPos_ = 0;
   streamAttached_ = on && !stream_.empty();
+  if (streamAttached_) out_.Wake();
 }
 
 bool SoundDevice::StreamAttached() const {
@@ -188,6 +193,27 @@ bool SoundDevice::StreamAttached() const {
 void SoundDevice::SetLiveSound(LiveSound* sound) {
   std::lock_guard lock(mu_);
   live_ = sound;
+  if (live_) out_.Wake();
+}
+
+bool SoundDevice::Silent() const {
+  // Held, no refill can change the stream's halves or what it is fed from; a
+  // refill running now means the stream is busy.
+  std::unique_lock refillLock(refillMu_, std::try_to_lock);
+  if (!refillLock.owns_lock()) return false;
+  {
+    std::lock_guard lock(mu_);
+    if (live_ && !live_->Idle()) return false;
+    for (const Channel& c : channels_)
+      if (c.playing && c.wave) return false;
+    if (!streamAttached_ || stream_.empty()) return true;
+    if (!halfSilent_[0] || !halfSilent_[1]) return false;
+  }
+  {
+    std::lock_guard lock(queueMu_);
+    if (!pending_.empty()) return false;
+  }
+  return streamQuiet_ && streamQuiet_();
 }
 
 void SoundDevice::MixStatics(int32_t* acc, size_t frames) {
@@ -282,9 +308,15 @@ void SoundDevice::DoRefill(size_t offset) {
   if (!refill_) return;
   const size_t half = refillScratch_.size();
   refill_(refillScratch_.data(), half);
-  std::lock_guard lock(mu_);
-  if (offset + half <= stream_.size())
+  const bool silent =
+      std::all_of(refillScratch_.begin(), refillScratch_.end(), [](uint8_t b) { return b == 0; });
+  {
+    std::lock_guard lock(mu_);
+    if (half == 0 || offset + half > stream_.size()) return;
     std::memcpy(stream_.data() + offset, refillScratch_.data(), half);
+    halfSilent_[offset / half] = silent;
+  }
+  if (!silent) out_.Wake();
 }
 
 void SoundDevice::RefillThread() {

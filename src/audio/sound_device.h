@@ -35,6 +35,9 @@ class LiveSound {
   // Adds frames frames (interleaved stereo) into acc. Runs on the rendering
   // thread with the device's lock held; nowMs is the output's clock.
   virtual void MixLive(int32_t* acc, size_t frames, uint64_t nowMs) = 0;
+  // True while MixLive would add nothing and change nothing; whatever ends
+  // that calls the device's Wake.
+  virtual bool Idle() const { return false; }
 };
 
 class SoundDevice final : public platform::AudioRenderer {
@@ -84,8 +87,10 @@ class SoundDevice final : public platform::AudioRenderer {
   void SwapChannels(int a, int b);
 
   // The streaming buffer of `length` bytes (a multiple of 8), silent at
-  // first. refill is called for each half that has just been played.
-  void CreateStream(size_t length, RefillFn refill);
+  // first. refill is called for each half that has just been played. quiet,
+  // when given, says that refills will write only silence until a sound is
+  // started (and Wake called): a stream of silence then lets the device rest.
+  void CreateStream(size_t length, RefillFn refill, std::function<bool()> quiet = nullptr);
   // After this returns no refill is running or will run.
   void DestroyStream();
   // Attached: the buffer plays from its start; detached: it is silent and
@@ -98,6 +103,13 @@ class SoundDevice final : public platform::AudioRenderer {
   void SetLiveSound(LiveSound* sound);
 
   void Render(int16_t* samples, size_t frames) override;
+  // No channel playing, no live sound with frames to mix, and the stream
+  // detached, or holding and about to get only silence.
+  bool Silent() const override;
+  // A sound that does not go through the calls above (a stream's track, a
+  // live sound's frames) is about to play: the output pulls again if it was
+  // resting.
+  void Wake() { out_.Wake(); }
 
  private:
   struct Channel {
@@ -125,15 +137,17 @@ class SoundDevice final : public platform::AudioRenderer {
   mutable std::mutex mu_;  // channels, the stream buffer and its cursor
   Channel channels_[kStaticChannels];
   std::vector<uint8_t> stream_;
-  size_t streamPos_ = 0;  // bytes
+  size_t streamPos_ = 0;               // bytes
+  bool halfSilent_[2] = {true, true};  // what each half of the stream holds
   bool streamAttached_ = false;
   LiveSound* live_ = nullptr;
 
-  std::mutex refillMu_;  // held while a refill runs
+  mutable std::mutex refillMu_;  // held while a refill runs
   RefillFn refill_;
+  std::function<bool()> streamQuiet_;
   std::vector<uint8_t> refillScratch_;
 
-  std::mutex queueMu_;
+  mutable std::mutex queueMu_;
   std::condition_variable queueCv_;
   std::deque<size_t> pending_;
   bool quit_ = false;

@@ -22,7 +22,15 @@ TSSound::TSSound(AudioContext& context, SoundDevice& device, int64_t streamLengt
     decoders_[i] = std::make_unique<TOggData>(length_, clock);
     player_.SetSlot(i, decoders_[i].get());
   }
-  device_.CreateStream(length_, [this](uint8_t* dst, size_t n) { Refill(dst, n); });
+  device_.CreateStream(
+      length_, [this](uint8_t* dst, size_t n) { Refill(dst, n); },
+      [this] {
+        // Refills give silence while no track plays (Play wakes the device).
+        if (!enabled_.load()) return true;
+        for (const auto& d : decoders_)
+          if (d->State() >= 2) return false;
+        return true;
+      });
   Enable(true);
 }
 
@@ -112,6 +120,7 @@ void TSSound::Play(int index, bool loop) {
   TOggData& d = *decoders_[index];
   d.SetGroupGain(groups_[records_[index].group]);
   d.Play(loop);
+  device_.Wake();
 }
 
 void TSSound::Stop(int index) {

@@ -22,6 +22,9 @@ class AudioRenderer {
  public:
   virtual ~AudioRenderer() = default;
   virtual void Render(int16_t* samples, size_t frames) = 0;
+  // True while Render would only write silence and change nothing (no sound
+  // playing or queued). A device may then stop pulling until Wake.
+  virtual bool Silent() const { return false; }
 };
 
 class AudioOut {
@@ -33,6 +36,11 @@ class AudioOut {
   virtual bool Open(AudioRenderer* renderer, std::string* error) = 0;
   // Stops pulling; when it returns, Render is no longer running or called.
   virtual void Close() = 0;
+
+  // Something may sound now (called after a sound has been started): a device
+  // that stopped pulling while the renderer was silent pulls again at once.
+  // Safe from any thread.
+  virtual void Wake() {}
 
   // Milliseconds on the clock the sound side measures by (restart guards,
   // the position being heard). Safe from any thread.

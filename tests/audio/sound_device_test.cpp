@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
+#include "audio/movie_sound.h"
 #include "audio/wave_data.h"
 #include "audio_test_util.h"
 #include "fixtures/temp_dir.h"
@@ -19,6 +21,147 @@ namespace {
 
 std::shared_ptr<PcmData> Constant(int16_t v, size_t frames) {
   return std::make_shared<PcmData>(frames * 2, v);
+}
+
+// Counts the wakes the device is sent.
+class WakeCountingOut final : public platform::AudioOut {
+ public:
+  bool Open(platform::AudioRenderer*, std::string*) override { return true; }
+  void Close() override {}
+  void Wake() override { ++wakes; }
+  uint64_t NowMs() const override { return 0; }
+  bool RendersOnOwnThread() const override { return false; }
+  std::string DriverName() const override { return "wakes"; }
+  int wakes = 0;
+};
+
+class SilentLive final : public LiveSound {
+ public:
+  void MixLive(int32_t*, size_t, uint64_t) override {}
+};
+
+TEST(SoundDeviceTest, SilentOnlyWhileNothingPlaysAndEveryStartWakesTheDevice) {
+  SilentLive live;
+  struct Case {
+    const char* what;
+    std::function<void(SoundDevice&)> act;
+    bool silent;
+    int wakes;
+  } cases[] = {
+      {"nothing", [](SoundDevice&) {}, true, 0},
+      {"a wave attached", [](SoundDevice& d) { d.Attach(2, Constant(1, 10)); }, true, 0},
+      {"played once",
+       [](SoundDevice& d) {
+         d.Attach(2, Constant(1, 10));
+         d.PlayChannel(2, false);
+       },
+       false, 1},
+      {"played once, ended",
+       [](SoundDevice& d) {
+         d.Attach(2, Constant(1, 10));
+         d.PlayChannel(2, false);
+         int16_t s[40];
+         d.Render(s, 20);
+       },
+       true, 1},
+      {"looping, rendered past its end",
+       [](SoundDevice& d) {
+         d.Attach(2, Constant(1, 10));
+         d.PlayChannel(2, true);
+         int16_t s[40];
+         d.Render(s, 20);
+       },
+       false, 1},
+      {"played then stopped",
+       [](SoundDevice& d) {
+         d.Attach(2, Constant(1, 10));
+         d.PlayChannel(2, true);
+         d.StopChannel(2);
+       },
+       true, 1},
+      {"play without a wave", [](SoundDevice& d) { d.PlayChannel(2, false); }, true, 0},
+      {"stream attached",
+       [](SoundDevice& d) {
+         d.CreateStream(64, nullptr);
+         d.AttachStream(true);
+       },
+       false, 1},
+      {"stream detached again",
+       [](SoundDevice& d) {
+         d.CreateStream(64, nullptr);
+         d.AttachStream(true);
+         d.AttachStream(false);
+       },
+       true, 1},
+      {"stream attached without a buffer", [](SoundDevice& d) { d.AttachStream(true); }, true, 0},
+      {"live sound", [&](SoundDevice& d) { d.SetLiveSound(&live); }, false, 1},
+      {"live sound gone",
+       [&](SoundDevice& d) {
+         d.SetLiveSound(&live);
+         d.SetLiveSound(nullptr);
+       },
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WakeCountingOut out;
+    SoundDevice dev(out);
+    ASSERT_TRUE(dev.Start(nullptr));
+    c.act(dev);
+    EXPECT_EQ(dev.Silent(), c.silent);
+    EXPECT_EQ(out.wakes, c.wakes);
+  }
+}
+
+TEST(SoundDeviceTest, AMovieSoundLetsTheDeviceRestOnlyWhileNothingIsQueuedOrItIsPaused) {
+  WakeCountingOut out;
+  SoundDevice dev(out);
+  ASSERT_TRUE(dev.Start(nullptr));
+  TMovieSound movie(dev);
+  EXPECT_TRUE(dev.Silent());
+  const int16_t frames[20] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
+                              100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+  int wakes = out.wakes;
+  ASSERT_EQ(movie.Push(frames, 10), 10u);
+  EXPECT_FALSE(dev.Silent());
+  EXPECT_GT(out.wakes, wakes);
+  movie.SetPaused(true);
+  EXPECT_TRUE(dev.Silent());
+  wakes = out.wakes;
+  movie.SetPaused(false);
+  EXPECT_FALSE(dev.Silent());
+  EXPECT_GT(out.wakes, wakes);
+  int16_t mixed[40];
+  dev.Render(mixed, 20);
+  EXPECT_EQ(mixed[18], 100);  // the frames are all mixed: nothing waits
+  EXPECT_EQ(mixed[20], 0);
+  EXPECT_TRUE(dev.Silent());
+}
+
+TEST(SoundDeviceTest, AStreamRestsOnceBothHalvesHoldSilenceAndNoTrackPlays) {
+  platform::HeadlessAudioOut out;
+  SoundDevice dev(out);
+  ASSERT_TRUE(dev.Start(nullptr));
+  bool playing = false;
+  // Halves of 441 frames (10 ms): refills come at 10, 20, 30 ... ms.
+  dev.CreateStream(
+      3528, [&](uint8_t* dst, size_t n) { std::fill(dst, dst + n, uint8_t{playing ? 1 : 0}); },
+      [&] { return !playing; });
+  dev.AttachStream(true);
+  EXPECT_TRUE(dev.Silent());
+  playing = true;
+  EXPECT_FALSE(dev.Silent());  // refills may bring sound now
+  out.Advance(25);             // both halves refilled with sound
+  playing = false;
+  EXPECT_FALSE(dev.Silent());
+  out.Advance(10);  // one half refilled with silence, the other still to be heard
+  EXPECT_FALSE(dev.Silent());
+  out.Advance(10);
+  EXPECT_TRUE(dev.Silent());
+  dev.DestroyStream();
+  dev.CreateStream(3528, [](uint8_t* dst, size_t n) { std::fill(dst, dst + n, uint8_t{0}); });
+  dev.AttachStream(true);
+  EXPECT_FALSE(dev.Silent());  // no word on what refills will bring: it keeps playing
 }
 
 TEST(SoundDeviceTest, VolumeMapping) {

@@ -40,6 +40,23 @@ TEST_F(SSoundTest, FailedLoadsClearTheChannelAndKeepTheName) {
   EXPECT_EQ(Streams().GetFileName(99), "");
 }
 
+TEST_F(SSoundTest, TheDeviceMayRestOnlyWhileNoTrackPlaysAndWhatWasMixedIsHeard) {
+  WriteOgg("a.ogg");
+  EXPECT_TRUE(device_->Silent());
+  ASSERT_TRUE(Streams().Load(1, "a.ogg", 0, false, 0));
+  EXPECT_TRUE(device_->Silent());
+  Streams().Play(1, true);
+  EXPECT_FALSE(device_->Silent());
+  out_.Advance(1000);
+  Streams().Stop(1);
+  EXPECT_FALSE(device_->Silent());  // the halves mixed before the stop are still to be heard
+  out_.Advance(1000);               // both halves refilled with silence
+  EXPECT_TRUE(device_->Silent());
+  Streams().Enable(false);
+  Streams().Play(1, false);
+  EXPECT_TRUE(device_->Silent());  // a disabled stream gives only silence
+}
+
 TEST_F(SSoundTest, LoadingTheSameFileAgainDoesNothingUnlessForced) {
   OggSpec spec;
   spec.seconds = 4;

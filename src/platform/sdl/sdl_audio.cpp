@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace kel::platform {
@@ -31,6 +34,11 @@ class SdlAudioOut final : public AudioOut {
 
   void Close() override {
     if (device_ != 0) {
+      {
+        std::lock_guard lock(gateMu_);
+        closing_ = true;
+      }
+      gateCv_.notify_all();
       SDL_CloseAudioDevice(device_);  // waits for the callback to finish
       device_ = 0;
     }
@@ -39,6 +47,14 @@ class SdlAudioOut final : public AudioOut {
       subsystem_ = false;
     }
     renderer_ = nullptr;
+  }
+
+  void Wake() override {
+    {
+      std::lock_guard lock(gateMu_);
+      ++wakes_;
+    }
+    gateCv_.notify_all();
   }
 
   uint64_t NowMs() const override { return SDL_GetTicks64(); }
@@ -58,6 +74,10 @@ class SdlAudioOut final : public AudioOut {
       return false;
     }
     subsystem_ = true;
+    {
+      std::lock_guard lock(gateMu_);
+      closing_ = false;
+    }
     SDL_AudioSpec want{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16LSB;
@@ -80,12 +100,34 @@ class SdlAudioOut final : public AudioOut {
 
   static void Callback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlAudioOut*>(user);
+    self->WaitWhileSilent();
     const size_t frames = static_cast<size_t>(len) / kAudioBytesPerFrame;
     SDL_memset(stream, 0, static_cast<size_t>(len));
     self->renderer_->Render(reinterpret_cast<int16_t*>(stream), frames);
   }
 
+  // While nothing sounds the device's thread sleeps here instead of mixing
+  // silence buffer after buffer; Wake (a sound started) or Close lets it go.
+  // The buffer before was already handed to the device, so nothing is cut
+  // off, and a sound started meanwhile is mixed at once. The engine's clock
+  // (NowMs) does not depend on the device running.
+  void WaitWhileSilent() {
+    std::unique_lock lock(gateMu_);
+    while (!closing_) {
+      const uint64_t seen = wakes_;
+      lock.unlock();
+      const bool silent = renderer_->Silent();
+      lock.lock();
+      if (!silent) return;
+      gateCv_.wait(lock, [&] { return closing_ || wakes_ != seen; });
+    }
+  }
+
   AudioRenderer* renderer_ = nullptr;
+  std::mutex gateMu_;  // closing_, wakes_
+  std::condition_variable gateCv_;
+  bool closing_ = false;
+  uint64_t wakes_ = 0;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   std::string driver_;
