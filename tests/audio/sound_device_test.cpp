@@ -145,7 +145,10 @@ TEST(SoundDeviceTest, AStreamRestsOnceBothHalvesHoldSilenceAndNoTrackPlays) {
   bool playing = false;
   // Halves of 441 frames (10 ms): refills come at 10, 20, 30 ... ms.
   dev.CreateStream(
-      3528, [&](uint8_t* dst, size_t n) { std::fill(dst, dst + n, uint8_t{playing ? 1 : 0}); },
+      3528,
+      [&](uint8_t* dst, size_t n) {
+        std::fill(dst, dst + n, static_cast<uint8_t>(playing ? 1 : 0));
+      },
       [&] { return !playing; });
   dev.AttachStream(true);
   EXPECT_TRUE(dev.Silent());
