@@ -95,7 +95,9 @@ TEST(HostileFolder, MemoryRunningOutEndsTheRunInOrder) {
     r = runLimited();
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    if (c.status == 3) EXPECT_TRUE(game.Exists("GameData/System/config.txt.bak"));
+    if (c.status == 3) {
+      EXPECT_TRUE(game.Exists("GameData/System/config.txt.bak"));
+    }
   }
 }
 

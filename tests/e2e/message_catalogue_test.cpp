@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace {
@@ -58,7 +59,9 @@ std::vector<Literal> NonAsciiLiterals(const std::string& s) {
         if (s[i] == '\\') ++i;
     } else if (c == '"' && i > 0 && s[i - 1] == 'R') {
       const size_t open = s.find('(', i);
+      KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
       const std::string close = ")" + s.substr(i + 1, open - i - 1) + "\"";
+      KEL_GCC12_FALSE_WARNING_END
       const size_t end = std::min(s.find(close, open), s.size());
       take(open + 1, end, line);
       line += static_cast<int>(std::count(s.begin() + i, s.begin() + end, '\n'));

@@ -10,6 +10,7 @@
 #include "fixtures/game_run.h"
 #include "fixtures/movie_writer.h"
 #include "graphics/image_decode.h"
+#include "platform/false_warnings.h"
 #include "text/cp932.h"
 
 namespace kel::test {
@@ -34,14 +35,18 @@ Frames RunDumping(const TempDir& game, int ticks, std::vector<std::string> extra
     for (int t = 1; t <= ticks; ++t) dump.push_back(t);
   for (int t : dump) {
     args.push_back("--dump-frame");
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     args.push_back(std::to_string(t) + ":" + (game.path() / ("f" + std::to_string(t) + ".png")).string());
+    KEL_GCC12_FALSE_WARNING_END
   }
   args.insert(args.end(), extra.begin(), extra.end());
   Frames f;
   f.run = RunGameHeadless(game, args);
   f.frames.resize(static_cast<size_t>(ticks));
   for (int t : dump) {
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     const std::string png = game.Read("f" + std::to_string(t) + ".png");
+    KEL_GCC12_FALSE_WARNING_END
     f.frames[t - 1] = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
   }
   f.vars = game.Read("vars.txt");

@@ -9,6 +9,7 @@
 #include "fixtures/game_run.h"
 #include "fixtures/ogg_writer.h"
 #include "fixtures/temp_dir.h"
+#include "platform/false_warnings.h"
 
 namespace kel::test {
 namespace {
@@ -103,14 +104,20 @@ TEST(SaveDeterminism, ALoadedGameGoesOnAsTheUninterruptedOne) {
     const std::vector<int64_t> after = {1, 2, 25, 80, m};
     std::vector<int64_t> whole;
     for (int64_t t : after) whole.push_back(n + t);
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     const GameRun a = RunGame(game, "a" + std::to_string(n), {}, n + m, whole);
+    KEL_GCC12_FALSE_WARNING_END
     ASSERT_EQ(a.result.status, 0) << a.result.err;
     const std::string slot = "det" + std::to_string(n) + ".svd";
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     const GameRun first = RunGame(game, "b" + std::to_string(n),
                               {"--save-after", std::to_string(n) + ":" + slot}, n, {});
+    KEL_GCC12_FALSE_WARNING_END
     ASSERT_EQ(first.result.status, 0) << first.result.err;
     ASSERT_TRUE(game.Exists("SaveData/" + slot));
+    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
     const GameRun b = RunGame(game, "c" + std::to_string(n), {"--load", slot}, m, after);
+    KEL_GCC12_FALSE_WARNING_END
     ASSERT_EQ(b.result.status, 0) << b.result.err;
 
     // Things move: the first and last pictures differ.
