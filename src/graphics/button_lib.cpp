@@ -6,7 +6,8 @@
 namespace kel {
 
 namespace {
-constexpr std::string_view kOnMouse = "*OnMouse", kOffMouse = "*OffMouse";
+// The hover look "*OnMouse" is the image layer's (TImageLib::MouseMove).
+constexpr std::string_view kOffMouse = "*OffMouse";
 constexpr std::string_view kOnClick = "*OnClick", kOffClick = "*OffClick";
 constexpr std::string_view kOnCheck = "*OnCheck", kOffCheck = "*OffCheck";
 constexpr std::string_view kOnLock = "*OnLock", kOffLock = "*OffLock";
