@@ -79,6 +79,18 @@ inline std::string ArgText(TKelScript& s, const TWordBuf& w, int i) {
 }
 inline bool HasArg(const TWordBuf& w, int i) { return i >= 1 && i < w.Count; }
 
+// A channel argument: word 1 goes to set when 0 <= it < limit; anything else
+// reports error instead.
+template <class Set>
+void ChannelArg(TKelScript& s, const TWordBuf& w, int32_t limit, const std::string& error,
+                Set set) {
+  const int32_t c = ArgInt(s, w, 1);
+  if (c >= 0 && c < limit)
+    set(c);
+  else
+    s.ReportError(error);
+}
+
 // To yield: unless in a fast mode, no further command texts run in this tick
 // nor in the next one (as \draw does).
 void YieldLines(TKelScript& s);

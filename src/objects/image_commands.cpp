@@ -93,19 +93,13 @@ void ValueNumber(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetValueNum
 void ValueText(TKelScript& s, const TWordBuf& w, TImageLib& l) { l.SetValue(ArgText(s, w, 1)); }
 
 void SoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c < l.Host().StreamChannelCount())
-    l.SetSoundChannel(c);
-  else
-    s.ReportError(objects_text::StreamChannelOutOfRange());
+  ChannelArg(s, w, l.Host().StreamChannelCount(), objects_text::StreamChannelOutOfRange(),
+             [&](int32_t c) { l.SetSoundChannel(c); });
 }
 
 void DirectSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c < l.Host().EffectChannelCount())
-    l.SetDSoundChannel(c);
-  else
-    s.ReportError(objects_text::EffectChannelOutOfRange());
+  ChannelArg(s, w, l.Host().EffectChannelCount(), objects_text::EffectChannelOutOfRange(),
+             [&](int32_t c) { l.SetDSoundChannel(c); });
 }
 
 void HitRect(TKelScript& s, const TWordBuf& w, TImageLib& l) {

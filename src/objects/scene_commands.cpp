@@ -45,19 +45,13 @@ void MotionBlur(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
 }
 
 void TransitionSoundChannel(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c < g.Host().StreamChannelCount())
-    g.SetTransitionSoundChannel(c);
-  else
-    s.ReportError(objects_text::StreamChannelOutOfRange());
+  ChannelArg(s, w, g.Host().StreamChannelCount(), objects_text::StreamChannelOutOfRange(),
+             [&](int32_t c) { g.SetTransitionSoundChannel(c); });
 }
 
 void TransitionDSoundChannel(TKelScript& s, const TWordBuf& w, TKelGraphic& g) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c < g.Host().EffectChannelCount())
-    g.SetTransitionDSoundChannel(c);
-  else
-    s.ReportError(objects_text::EffectChannelOutOfRange());
+  ChannelArg(s, w, g.Host().EffectChannelCount(), objects_text::EffectChannelOutOfRange(),
+             [&](int32_t c) { g.SetTransitionDSoundChannel(c); });
 }
 
 // A rule picture that is there but does not decode is the author's to know
@@ -144,19 +138,13 @@ constexpr ObjectCommand kCameraTable[] = {
 // The cursors' channel limits are fixed numbers, whatever the channel counts
 // (and the effect channel's message names "\sd").
 void CursorSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c <= 6)
-    l.SetSoundChannel(c);
-  else
-    s.ReportError(objects_text::StreamChannelOutOfRange());
+  ChannelArg(s, w, 7, objects_text::StreamChannelOutOfRange(),
+             [&](int32_t c) { l.SetSoundChannel(c); });
 }
 
 void CursorDSoundChannel(TKelScript& s, const TWordBuf& w, TImageLib& l) {
-  const int32_t c = ArgInt(s, w, 1);
-  if (c >= 0 && c <= 5)
-    l.SetDSoundChannel(c);
-  else
-    s.ReportError(objects_text::CursorEffectChannelOutOfRange());
+  ChannelArg(s, w, 6, objects_text::CursorEffectChannelOutOfRange(),
+             [&](int32_t c) { l.SetDSoundChannel(c); });
 }
 
 // A text selects the motion by name, anything else by number; neither
