@@ -167,30 +167,30 @@ bool TKelSaveData::LoadFromStream(MemoryStream& in, bool wantHeader, bool wantSt
     if (!DecodeSaveHeader(p, header_, error)) return false;
     std::memcpy(header_bytes_.data(), p.data(), kSaveHeaderSize);
   }
-  // Every length is checked against the bytes present before it is used.
-  if (size < kSaveThumbnailAt + 4)
-    return Fail(error, "cut short before the thumbnail length", std::min(size, kSaveThumbnailAt));
+  // Every length is checked against the bytes present before it is used: a
+  // section is a 4-byte length at `at` and that many bytes after it.
+  const auto section = [&](size_t at, const char* name, uint32_t& length) {
+    if (size < at || size - at < 4)
+      return Fail(error, std::string("cut short before the ") + name + " length",
+                  std::min(size, at));
+    std::memcpy(&length, p.data() + at, 4);
+    const size_t left = size - at - 4;
+    if (length > left)
+      return Fail(error,
+                  std::string(name) + " length " + std::to_string(length) +
+                      " runs past the payload (" + std::to_string(left) + " bytes left)",
+                  at);
+    return true;
+  };
   uint32_t thumb = 0;
-  std::memcpy(&thumb, p.data() + kSaveThumbnailAt, 4);
+  if (!section(kSaveThumbnailAt, "thumbnail", thumb)) return false;
   const size_t thumbAt = kSaveThumbnailAt + 4;
-  if (thumb > size - thumbAt)
-    return Fail(error,
-                "thumbnail length " + std::to_string(thumb) + " runs past the payload (" +
-                    std::to_string(size - thumbAt) + " bytes left)",
-                kSaveThumbnailAt);
   stored_thumbnail_size_ = thumb;
   if (wantThumbnail) thumbnail_.assign(p.begin() + thumbAt, p.begin() + thumbAt + thumb);
   const size_t stateLengthAt = thumbAt + thumb;
-  if (size - stateLengthAt < 4)
-    return Fail(error, "cut short before the state length", stateLengthAt);
   uint32_t stateSize = 0;
-  std::memcpy(&stateSize, p.data() + stateLengthAt, 4);
+  if (!section(stateLengthAt, "state", stateSize)) return false;
   const size_t stateAt = stateLengthAt + 4;
-  if (stateSize > size - stateAt)
-    return Fail(error,
-                "state length " + std::to_string(stateSize) + " runs past the payload (" +
-                    std::to_string(size - stateAt) + " bytes left)",
-                stateLengthAt);
   stored_state_size_ = stateSize;
   stored_state_offset_ = stateAt;
   if (!wantState) return true;
