@@ -13,7 +13,6 @@
 #include "fixtures/png_writer.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/image_decode.h"
-#include "platform/false_warnings.h"
 
 namespace kel::test {
 namespace {
@@ -34,23 +33,16 @@ struct Frames {
   }
 };
 
-// Runs the game headless at tick-ms and dumps the frames of the given ticks.
+// Runs the game headless at tick-ms and decodes the frames of the given ticks.
 Frames RunFrames(const TempDir& game, int tickMs, const std::vector<int>& ticks) {
-  std::vector<std::string> args = {"--tick-ms", std::to_string(tickMs), "--frames",
-                                   std::to_string(ticks.back() + 1)};
-  KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
-  for (int t : ticks)
-    args.insert(args.end(), {"--dump-frame", std::to_string(t) + ":" + (game.path() / ("f" + std::to_string(t) + ".png")).string()});
-  KEL_GCC12_FALSE_WARNING_END
-  RunResult r = RunGameHeadless(game, args);
+  RunResult r;
+  const std::vector<std::string> png = RunAndDumpFrames(game, tickMs, ticks, r);
   EXPECT_EQ(r.status, 0) << r.err;
   Frames f;
-  for (int t : ticks) {
-    KEL_GCC12_FALSE_WARNING_BEGIN("-Wrestrict")  // a literal put before a std::string
-    const std::string bytes = ReadFileBytes(game.path() / ("f" + std::to_string(t) + ".png"));
-    KEL_GCC12_FALSE_WARNING_END
-    f.images.push_back(DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
-    EXPECT_TRUE(f.images.back().ok()) << "tick " << t;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    f.images.push_back(
+        DecodePng({reinterpret_cast<const uint8_t*>(png[i].data()), png[i].size()}));
+    EXPECT_TRUE(f.images.back().ok()) << "tick " << ticks[i];
   }
   return f;
 }
